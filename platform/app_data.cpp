@@ -24,7 +24,8 @@ int AppDataFolder(std::string& out) {
     if (home.empty()) return ENOENT;
     out = home + "/.local/share";
   }
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  while (out.size() > 1 && out.back() == '/')
+    out.pop_back();
   return 0;
 }
 

@@ -112,7 +112,8 @@ int MakeDirectories(const std::string& path, unsigned mode) {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
-  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  while (!name.empty() && name.front() == '/')
+    name.remove_prefix(1);
   if (out.empty() || out.back() != '/') out.push_back('/');
   out.append(name);
   return out;

@@ -17,8 +17,7 @@ std::optional<uint64_t> FileSize(const std::string& path);
 
 // Reads a whole file into `out`. Returns 0, an errno value when it cannot be opened or read,
 // or kInvalidInput when it is larger than `maxBytes`.
-int ReadWholeFile(const std::string& path, std::string& out,
-                  uint64_t maxBytes = UINT64_C(1) << 32);
+int ReadWholeFile(const std::string& path, std::string& out, uint64_t maxBytes = UINT64_C(1) << 32);
 
 // Reads a file in chunks of `chunkSize` bytes (the last may be shorter) and hands each chunk to
 // `sink`. A non-zero answer of `sink` stops the read and is returned. Returns 0 at the end of the

@@ -17,9 +17,9 @@ uint64_t FreeSpaceAt(const std::string& path) {
 std::vector<MountSpace> WritableMounts() {
   // Pseudo and memory file systems hold no room for a decrypted backup.
   static const std::set<std::string> kSkipTypes = {
-      "proc",    "sysfs",  "devpts",  "devtmpfs", "cgroup", "cgroup2", "securityfs",
-      "pstore",  "bpf",    "tracefs", "debugfs",  "mqueue", "hugetlbfs", "configfs",
-      "fusectl", "autofs", "tmpfs",   "ramfs",    "overlay-proc", "nsfs", "binfmt_misc",
+      "proc",     "sysfs",      "devpts",   "devtmpfs", "cgroup",       "cgroup2",   "securityfs",
+      "pstore",   "bpf",        "tracefs",  "debugfs",  "mqueue",       "hugetlbfs", "configfs",
+      "fusectl",  "autofs",     "tmpfs",    "ramfs",    "overlay-proc", "nsfs",      "binfmt_misc",
       "efivarfs", "rpc_pipefs", "squashfs", "iso9660"};
   std::vector<MountSpace> out;
   FILE* f = ::setmntent("/proc/self/mounts", "r");

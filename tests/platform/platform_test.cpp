@@ -40,7 +40,10 @@ class ScopedTz {
     tzset();
   }
   ~ScopedTz() {
-    if (old_.empty()) unsetenv("TZ"); else setenv("TZ", old_.c_str(), 1);
+    if (old_.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", old_.c_str(), 1);
     tzset();
   }
 
@@ -52,7 +55,8 @@ TEST(Files, ReadsWholeAndInChunks) {
   TempDir dir;
   const std::string path = JoinPath(dir.path(), "data.bin");
   std::string data(200000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 7);
   ASSERT_EQ(WriteWholeFile(path, data), 0);
   EXPECT_TRUE(FileExists(path));
   EXPECT_FALSE(FileExists(dir.path()));
@@ -119,7 +123,10 @@ TEST(AppData, FollowsXdgDataHome) {
   setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
   EXPECT_EQ(AppDataFolder(out), 0);
   EXPECT_EQ(out, HomeFolder() + "/.local/share");
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (old)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 TEST(TimeZone, StandardBiasIgnoresDaylightSaving) {

@@ -19,10 +19,10 @@ TEST(Utf, IllFormedSequencesBecomeReplacementChars) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"a\x80z", u"a\ufffdz"},                  // stray continuation byte
-      {"\xC3", u"\ufffd"},                      // truncated two-byte form
-      {"\xC0\xAF", u"\ufffd\ufffd"},            // overlong '/'
-      {"\xED\xA0\x80", u"\ufffd\ufffd\ufffd"},  // encoded surrogate
+      {"a\x80z", u"a\ufffdz"},                            // stray continuation byte
+      {"\xC3", u"\ufffd"},                                // truncated two-byte form
+      {"\xC0\xAF", u"\ufffd\ufffd"},                      // overlong '/'
+      {"\xED\xA0\x80", u"\ufffd\ufffd\ufffd"},            // encoded surrogate
       {"\xF4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},  // above U+10FFFF
       {"\xFF", u"\ufffd"},
   };
