@@ -1,0 +1,30 @@
+// File IDs of the databases that the standard categories read. A file ID is the SHA-1 of the
+// device file's key (domain "-" relative path), so these names are the same in every backup.
+#pragma once
+
+#include <string_view>
+
+namespace qm {
+
+inline constexpr std::string_view kSmsDbFileId = "3d0d7e5fb2ce288813306e4d4636395e047a3d28";
+inline constexpr std::string_view kAddressBookFileId = "31bb7ba8914766d4ba40d6dfb6113c8b614be442";
+inline constexpr std::string_view kNotesFileId = "ca3bc056d4da0bbf88b5fb3be254f3b7147e639c";
+// Call history of newer systems; the older database below is read when this one is missing.
+inline constexpr std::string_view kCallHistoryStoreFileId =
+    "5a4935c78a5255723f707230a451d79c540d2741";
+inline constexpr std::string_view kCallHistoryDbFileId = "2b2b0084a1bc3a5ac8c27afdf14afb42c61a19ca";
+
+struct FixedFile {
+  std::string_view fileId;
+  std::string_view key;  // the device file whose key hashes to `fileId`
+};
+
+inline constexpr FixedFile kFixedFiles[] = {
+    {kSmsDbFileId, "HomeDomain-Library/SMS/sms.db"},
+    {kAddressBookFileId, "HomeDomain-Library/AddressBook/AddressBook.sqlitedb"},
+    {kNotesFileId, "HomeDomain-Library/Notes/notes.sqlite"},
+    {kCallHistoryStoreFileId, "HomeDomain-Library/CallHistoryDB/CallHistory.storedata"},
+    {kCallHistoryDbFileId, "WirelessDomain-Library/CallHistory/call_history.db"},
+};
+
+}  // namespace qm

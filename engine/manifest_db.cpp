@@ -1,0 +1,77 @@
+#include "engine/manifest_db.h"
+
+#include <sqlite3.h>
+
+#include "engine/backup_path.h"
+#include "platform/status.h"
+
+namespace qm {
+namespace {
+
+struct RowSink {
+  ManifestList* out;
+  size_t skipped = 0;
+};
+
+int CollectRow(void* context, int columns, char** values, char** /*names*/) {
+  auto* sink = static_cast<RowSink*>(context);
+  const char* fileId = columns > 0 ? values[0] : nullptr;
+  if (fileId == nullptr || !IsValidFileId(fileId)) {
+    ++sink->skipped;
+    return 0;
+  }
+  ManifestEntry entry;
+  entry.fileID = fileId;
+  if (columns > 1 && values[1] != nullptr) entry.key = values[1];
+  for (int i = 2; i < columns; ++i) {
+    if (values[i] == nullptr) continue;
+    entry.key.append("-").append(values[i]);
+  }
+  sink->out->push_back(std::move(entry));
+  return 0;
+}
+
+// A URI for sqlite3_open_v2 that opens `path` read-only and immutable: no journal, lock or
+// shared-memory file is created next to the database.
+std::string ImmutableUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // An absolute path gets an empty authority ("file:///..."), so a path that starts with "//"
+  // is not taken for a host name.
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7F) {
+      uri.push_back('%');
+      uri.push_back(kHex[c >> 4]);
+      uri.push_back(kHex[c & 0xF]);
+    } else {
+      uri.push_back(ch);
+    }
+  }
+  uri += "?mode=ro&immutable=1";
+  return uri;
+}
+
+}  // namespace
+
+int LoadManifestDb(const std::string& path, ManifestList& out, size_t* skipped) {
+  out.clear();
+  if (skipped != nullptr) *skipped = 0;
+  sqlite3* db = nullptr;
+  const int openRc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (openRc != SQLITE_OK) {
+    sqlite3_close(db);
+    return openRc;
+  }
+  RowSink sink{&out};
+  char* error = nullptr;
+  const int execRc = sqlite3_exec(db, kManifestDbQuery, CollectRow, &sink, &error);
+  const bool failed = execRc != SQLITE_OK || error != nullptr;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (skipped != nullptr) *skipped = sink.skipped;
+  return failed ? kQueryFailed : kOk;
+}
+
+}  // namespace qm
