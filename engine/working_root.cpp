@@ -1,0 +1,44 @@
+#include "engine/working_root.h"
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/app_data.h"
+#include "platform/files.h"
+
+namespace qm {
+
+std::string ChooseWorkingRoot(const std::string& appData, uint64_t appDataFreeBytes,
+                              const std::vector<MountSpace>& mounts) {
+  const std::string appDataRoot =
+      JoinPath(JoinPath(appData, kWorkFolderName), kWorkingRootName) + "/";
+  if (appDataFreeBytes > kWorkingRootMinFreeBytes || mounts.empty()) return appDataRoot;
+  const MountSpace* best = &mounts.front();
+  for (const MountSpace& mount : mounts)
+    if (mount.freeBytes > best->freeBytes) best = &mount;
+  return JoinPath(best->mountPoint, kWorkingRootName) + "/";
+}
+
+const std::string& WorkingRoot() {
+  static std::once_flag once;
+  static std::string root;
+  std::call_once(once, [] {
+    std::string appData;
+    if (AppDataFolder(appData) != 0) return;
+    root = ChooseWorkingRoot(appData, FreeSpaceAt(appData), WritableMounts());
+  });
+  return root;
+}
+
+std::string DecryptOutputFolder() {
+  const std::string& root = WorkingRoot();
+  return root.empty() ? std::string() : root + kDecryptOutputName;
+}
+
+int CreateWorkingRoot() {
+  const std::string& root = WorkingRoot();
+  if (root.empty()) return ENOENT;
+  return MakeDirectories(root, 0700);
+}
+
+}  // namespace qm
