@@ -1,0 +1,379 @@
+#include "tools/decrypt/backup_decryptor.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <unistd.h>
+#include <atomic>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/status.h"
+#include "tools/decrypt/aes_key_wrap.h"
+#include "tools/decrypt/file_decrypt.h"
+#include "tools/decrypt/file_record.h"
+#include "tools/decrypt/key_derivation.h"
+#include "tools/decrypt/keybag.h"
+#include "tools/decrypt/manifest_plist.h"
+#include "tools/decrypt/mbdb_records.h"
+
+namespace qm {
+namespace {
+
+constexpr uint64_t kMaxManifestPlistBytes = uint64_t{64} << 20;
+constexpr uint64_t kMaxMbdbBytes = uint64_t{1} << 31;
+constexpr char kDecryptedManifestName[] = "Manifest.db-decypted";
+
+// Serializes lines from the workers; every line is flushed so a reader sees it at once.
+class LineLog {
+ public:
+  explicit LineLog(std::ostream& out) : out_(out) {}
+  void Line(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu_);
+    out_ << text << '\n';
+    out_.flush();
+  }
+  // Counts one finished file and prints the new count under the same lock, so counts rise.
+  void FileDone() {
+    std::lock_guard<std::mutex> lock(mu_);
+    out_ << "Count: " << ++done_ << '\n';
+    out_.flush();
+  }
+
+ private:
+  std::mutex mu_;
+  std::ostream& out_;
+  size_t done_ = 0;
+};
+
+// One file to decrypt.
+struct FileJob {
+  std::string fileId;
+  std::string sourcePath;
+  uint32_t keyClass = 0;
+  std::string wrappedKey;
+  PlainLength length;
+};
+
+// Absolute, lexically normal form of `path`: the longest existing prefix is resolved with
+// realpath (links included), the rest is appended with "." and ".." applied.
+std::string CanonicalPath(const std::string& path) {
+  std::string abs = path;
+  if (abs.empty() || abs[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+    abs = JoinPath(cwd, path);
+  }
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos < abs.size()) {
+    size_t next = abs.find('/', pos);
+    if (next == std::string::npos) next = abs.size();
+    const std::string part = abs.substr(pos, next - pos);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = next + 1;
+  }
+  // Resolve the longest prefix that exists.
+  for (size_t keep = parts.size() + 1; keep-- > 0;) {
+    std::string prefix = "/";
+    for (size_t i = 0; i < keep; ++i)
+      prefix = JoinPath(prefix, parts[i]);
+    char resolved[PATH_MAX];
+    if (::realpath(prefix.c_str(), resolved) == nullptr) continue;
+    std::string out = resolved;
+    for (size_t i = keep; i < parts.size(); ++i)
+      out = JoinPath(out, parts[i]);
+    return out;
+  }
+  return abs;
+}
+
+bool IsSameOrInside(const std::string& inner, const std::string& outer) {
+  if (inner == outer) return true;
+  const std::string prefix = outer.back() == '/' ? outer : outer + "/";
+  return inner.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Creates the output folder (and missing parents) and makes it private to the user.
+int PrepareOutputFolder(const std::string& outFolder) {
+  if (int rc = MakeDirectories(outFolder, 0700)) return rc;
+  if (::chmod(outFolder.c_str(), 0700) != 0) return errno;
+  return kOk;
+}
+
+class Decryptor {
+ public:
+  Decryptor(const std::string& backupFolder, const std::string& outFolder, std::ostream& log,
+            DecryptSummary* summary)
+      : backup_(backupFolder), out_(outFolder), log_(log), summary_(summary) {}
+
+  int Run(std::string_view password, const DecryptOptions& options) {
+    if (!DirectoryExists(backup_)) return Fatal("backup folder not found: " + backup_);
+    if (IsSameOrInside(CanonicalPath(out_), CanonicalPath(backup_))) {
+      return Fatal("the output folder lies inside the backup folder; nothing is written there");
+    }
+    if (int rc = PrepareOutputFolder(out_)) {
+      log_.Line("Error: cannot create the output folder " + out_ + ": " + std::strerror(rc));
+      return rc;
+    }
+    if (int rc = Unlock(password)) return rc;
+    std::vector<FileJob> jobs;
+    if (FileExists(JoinPath(backup_, "Manifest.db"))) {
+      if (int rc = ListFromManifestDb(&jobs)) return rc;
+    } else if (FileExists(JoinPath(backup_, "Manifest.mbdb"))) {
+      if (int rc = ListFromMbdb(&jobs)) return rc;
+    } else {
+      return Fatal("the backup holds neither Manifest.db nor Manifest.mbdb");
+    }
+    summary_->filesListed = jobs.size() + failedEarly_;
+    RunJobs(jobs, options.workers);
+    log_.Line("Done: " + std::to_string(summary_->filesDecrypted) + " decrypted, " +
+              std::to_string(summary_->filesSkipped) + " skipped of " +
+              std::to_string(summary_->filesListed) + " files");
+    if (summary_->filesSkipped > 0 && summary_->filesDecrypted == 0) return kInvalidInput;
+    return kOk;
+  }
+
+ private:
+  int Fatal(const std::string& text) {
+    log_.Line("Error: " + text);
+    return kInvalidInput;
+  }
+
+  void Skip(const std::string& fileId, const std::string& reason) {
+    log_.Line("Error: " + fileId + ": " + reason + "; skipped");
+    ++failedEarly_;
+    ++summary_->filesSkipped;
+    log_.FileDone();
+  }
+
+  // Reads Manifest.plist, derives the passcode key once and unwraps the class keys.
+  int Unlock(std::string_view password) {
+    std::string bytes;
+    if (ReadWholeFile(JoinPath(backup_, "Manifest.plist"), bytes, kMaxManifestPlistBytes) != 0) {
+      return Fatal("cannot read Manifest.plist");
+    }
+    std::string error;
+    if (ParseManifestPlist(bytes, &manifestPlist_, &error) != kOk) return Fatal(error);
+    if (!manifestPlist_.isEncrypted)
+      return Fatal("Manifest.plist says the backup is not encrypted");
+    if (ParseKeybag(manifestPlist_.keybag, &keybag_, &error) != kOk) return Fatal(error);
+    std::string passcodeKey;
+    if (!DerivePasscodeKey(password, keybag_, &passcodeKey)) return Fatal("key derivation failed");
+    const int rc = UnlockKeybag(&keybag_, passcodeKey);
+    if (rc == kWrongPassword) {
+      log_.Line("Wrong password");
+      return kWrongPassword;
+    }
+    if (rc != kOk) return Fatal("no class key of the keybag is wrapped with the password");
+    return kOk;
+  }
+
+  // The unwrapped key of a protection class, or empty.
+  std::string ClassKeyFor(uint32_t protectionClass) const {
+    auto it = keybag_.classes.find(protectionClass);
+    return it == keybag_.classes.end() ? std::string() : it->second.key;
+  }
+
+  int ListFromManifestDb(std::vector<FileJob>* jobs) {
+    const std::string source = JoinPath(backup_, "Manifest.db");
+    const std::string target = JoinPath(out_, kDecryptedManifestName);
+    std::string head;
+    ReadFileChunks(source, 16, [&](std::string_view chunk) {
+      head = std::string(chunk);
+      return 1;
+    });
+    std::string error;
+    if (head == std::string_view("SQLite format 3\0", 16)) {
+      // Plain although Manifest.plist says encrypted: the manifest itself is usable as it is.
+      log_.Line("Error: Manifest.db is not encrypted although Manifest.plist says so; copied");
+      std::string bytes;
+      if (ReadWholeFile(source, bytes) != 0) return Fatal("cannot read Manifest.db");
+      if (WritePrivateFile(target, bytes, &error) != kOk) return Fatal(error);
+    } else {
+      if (!manifestPlist_.hasManifestKey) return Fatal("Manifest.plist has no ManifestKey");
+      const std::string classKey = ClassKeyFor(manifestPlist_.manifestKeyClass);
+      std::string manifestKey;
+      if (classKey.empty() ||
+          !AesKeyUnwrap(classKey, manifestPlist_.manifestWrappedKey, &manifestKey) ||
+          manifestKey.size() != 32) {
+        return Fatal("the ManifestKey does not unwrap with its class key");
+      }
+      if (DecryptManifestDb(source, manifestKey, target, &error) != kOk) {
+        return Fatal("Manifest.db: " + error);
+      }
+    }
+    summary_->manifestWritten = true;
+    return ReadFileRows(target, jobs);
+  }
+
+  int ReadFileRows(const std::string& dbPath, std::vector<FileJob>* jobs) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return Fatal("cannot open the decrypted Manifest.db");
+    }
+    sqlite3_stmt* stmt = nullptr;
+    // flags 1 marks a file; folders (2) and links (4) carry no data.
+    if (sqlite3_prepare_v2(db, "SELECT fileID, file FROM Files WHERE flags = 1", -1, &stmt,
+                           nullptr) != SQLITE_OK) {
+      const std::string message = sqlite3_errmsg(db);
+      sqlite3_close(db);
+      return Fatal("decrypted Manifest.db: " + message);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* idText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      const std::string fileId = idText ? std::string(idText, sqlite3_column_bytes(stmt, 0)) : "";
+      const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
+      const std::string_view record(blob ? blob : "", blob ? sqlite3_column_bytes(stmt, 1) : 0);
+      AddDbJob(fileId, record, jobs);
+    }
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) log_.Line("Error: decrypted Manifest.db: " + message);
+    return kOk;
+  }
+
+  void AddDbJob(const std::string& fileId, std::string_view blob, std::vector<FileJob>* jobs) {
+    if (!IsFileId(fileId)) return Skip(Printable(fileId), "file ID is not 40 hex digits");
+    FileRecord record;
+    std::string error;
+    if (ParseFileRecord(blob, &record, &error) != kOk) return Skip(fileId, error);
+    if (!record.hasKey) return Skip(fileId, "the file record carries no encryption key");
+    FileJob job;
+    job.fileId = fileId;
+    job.sourcePath = JoinPath(JoinPath(backup_, fileId.substr(0, 2)), fileId);
+    if (!FileExists(job.sourcePath)) job.sourcePath = JoinPath(backup_, fileId);
+    job.keyClass = record.keyClass;
+    job.wrappedKey = std::move(record.wrappedKey);
+    job.length = {record.hasSize, record.size};
+    jobs->push_back(std::move(job));
+  }
+
+  int ListFromMbdb(std::vector<FileJob>* jobs) {
+    std::string bytes;
+    if (ReadWholeFile(JoinPath(backup_, "Manifest.mbdb"), bytes, kMaxMbdbBytes) != 0) {
+      return Fatal("cannot read Manifest.mbdb");
+    }
+    Mbdb mbdb;
+    std::string error;
+    if (ParseMbdb(bytes, &mbdb, &error) != kOk) {
+      if (mbdb.records.empty()) return Fatal(error);
+      log_.Line("Error: " + error + "; the records before it are used");
+    }
+    for (const MbdbRecord& rec : mbdb.records) {
+      if (!rec.IsRegularFile() || !rec.domain || !rec.path) continue;
+      const std::string fileId = MbdbFileId(*rec.domain, *rec.path);
+      if (!rec.encryptionKey) {
+        if (rec.size != 0) Skip(fileId, "the record carries no encryption key");
+        continue;
+      }
+      if (rec.encryptionKey->size() != 4 + kWrappedFileKeySize) {
+        Skip(fileId, "the record's encryption key has the wrong length");
+        continue;
+      }
+      FileJob job;
+      job.fileId = fileId;
+      job.sourcePath = JoinPath(backup_, fileId);
+      const unsigned char* k = reinterpret_cast<const unsigned char*>(rec.encryptionKey->data());
+      job.keyClass =
+          uint32_t{k[0]} | (uint32_t{k[1]} << 8) | (uint32_t{k[2]} << 16) | (uint32_t{k[3]} << 24);
+      job.wrappedKey = rec.encryptionKey->substr(4);
+      job.length = {true, rec.size};
+      jobs->push_back(std::move(job));
+    }
+    return kOk;
+  }
+
+  // Decrypts one file; returns an empty string or the reason it was skipped.
+  std::string DecryptOne(const FileJob& job) {
+    const std::string classKey = ClassKeyFor(job.keyClass);
+    if (classKey.empty()) return "no key for protection class " + std::to_string(job.keyClass);
+    std::string fileKey;
+    if (!AesKeyUnwrap(classKey, job.wrappedKey, &fileKey) || fileKey.size() != 32) {
+      return "the file key does not unwrap with its class key";
+    }
+    const std::string target = JoinPath(out_, job.fileId);
+    if (!FileExists(job.sourcePath)) {
+      // An empty device file may have no backup file at all.
+      if (job.length.known && job.length.bytes == 0) {
+        std::string error;
+        return WritePrivateFile(target, {}, &error) == kOk ? std::string() : error;
+      }
+      return "missing from the backup folder";
+    }
+    std::string error;
+    if (DecryptFileTo(job.sourcePath, fileKey, job.length, target, &error) != kOk) return error;
+    return {};
+  }
+
+  void RunJobs(const std::vector<FileJob>& jobs, unsigned workers) {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> decrypted{0};
+    std::atomic<size_t> skipped{0};
+    auto work = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+        const std::string reason = DecryptOne(jobs[i]);
+        if (reason.empty()) {
+          ++decrypted;
+        } else {
+          ++skipped;
+          log_.Line("Error: " + jobs[i].fileId + ": " + reason + "; skipped");
+        }
+        log_.FileDone();
+      }
+    };
+    if (workers == 0) workers = 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < workers && t < jobs.size(); ++t)
+      threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+      t.join();
+    summary_->filesDecrypted += decrypted;
+    summary_->filesSkipped += skipped;
+  }
+
+  // A file ID from the manifest shown in a message: printable ASCII only, at most 80 bytes.
+  static std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 80))
+      out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    return "\"" + out + "\"";
+  }
+
+  const std::string backup_;
+  const std::string out_;
+  LineLog log_;
+  DecryptSummary* summary_;
+  ManifestPlist manifestPlist_;
+  Keybag keybag_;
+  size_t failedEarly_ = 0;
+};
+
+}  // namespace
+
+int DecryptBackupFolder(const std::string& backupFolder, const std::string& outFolder,
+                        std::string_view password, std::ostream& log, DecryptSummary* summary,
+                        const DecryptOptions& options) {
+  DecryptSummary local;
+  if (summary == nullptr) summary = &local;
+  *summary = DecryptSummary{};
+  Decryptor decryptor(backupFolder, outFolder, log, summary);
+  return decryptor.Run(password, options);
+}
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+// Writes the file record of a Manifest.db row: an NSKeyedArchiver binary property list whose
+// root object is an MBFile, as ParseFileRecord reads it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qm {
+
+struct FileRecordFields {
+  std::string relativePath;
+  uint64_t size = 0;
+  uint32_t protectionClass = 0;
+  std::optional<std::string> encryptionKey;  // 4-byte class + 40-byte wrapped key
+  uint32_t mode = 0100644;
+  uint64_t inode = 0;
+  uint32_t userId = 501;
+  uint32_t groupId = 501;
+  uint32_t modified = 0;
+  uint32_t birth = 0;
+  uint32_t statusChanged = 0;
+};
+
+// The binary property list bytes; empty when libplist fails.
+std::string BuildFileRecord(const FileRecordFields& fields);
+
+}  // namespace qm
