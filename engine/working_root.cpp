@@ -25,7 +25,11 @@ const std::string& WorkingRoot() {
   std::call_once(once, [] {
     std::string appData;
     if (AppDataFolder(appData) != 0) return;
-    root = ChooseWorkingRoot(appData, FreeSpaceAt(appData), WritableMounts());
+    // The folder may not exist yet: its nearest existing parent tells the file system.
+    std::string probe = appData;
+    while (!DirectoryExists(probe) && probe.find('/') != std::string::npos && probe != "/")
+      probe = probe.rfind('/') == 0 ? "/" : probe.substr(0, probe.rfind('/'));
+    root = ChooseWorkingRoot(appData, FreeSpaceAt(probe), WritableMounts());
   });
   return root;
 }
