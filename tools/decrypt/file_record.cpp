@@ -22,6 +22,7 @@ plist_t ObjectAt(plist_t objects, uint64_t uid) {
 
 int ParseFileRecord(std::string_view blob, FileRecord* out, std::string* error) {
   *out = FileRecord{};
+  if (blob.empty()) return Fail(error, "file record is empty");
   PlistPtr root = ParseBinaryPlist(blob);
   if (!root) return Fail(error, "file record is not a binary property list");
   plist_t objects = PlistDictItem(root.get(), "$objects", PLIST_ARRAY);
