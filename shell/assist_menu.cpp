@@ -1,0 +1,112 @@
+#include "shell/assist_menu.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/apply_language.h"
+#include "shell/events.h"
+#include "shell/language_store.h"
+#include "shell/main_wnd.h"
+#include "shell/program_directory.h"
+#include "shell/project_pages.h"
+#include "shell/skin_loader.h"
+
+namespace qm {
+namespace {
+
+QUrl ProgramPage(const char* relative) {
+  return QUrl::fromLocalFile(QString::fromStdString(ProgramDirectory()) +
+                             QString::fromLatin1(relative));
+}
+
+}  // namespace
+
+std::function<void(const QUrl&)>& CMenuWnd::PageOpener() {
+  static std::function<void(const QUrl&)> opener = [](const QUrl& url) {
+    QDesktopServices::openUrl(url);  // without a browser nothing is shown
+  };
+  return opener;
+}
+
+CMenuWnd::CMenuWnd(CMainWnd* main)
+    : QWidget(main, Qt::Popup | Qt::FramelessWindowHint), main_(main) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("MenuWnd"));
+}
+
+void CMenuWnd::Show(const QPoint& at) {
+  InstallSkinStyle();
+  QWidget* form = LoadSkin(QStringLiteral("menu_assist.ui"), this);
+  if (form == nullptr) {
+    deleteLater();
+    return;
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(form);
+  ApplyLanguageSection(this, LanguageStore::Instance().Section(QStringLiteral("MenuWnd")),
+                       LanguageForm::kPopUp);
+  AddLanguageEntries();
+  const auto items = form->findChildren<QPushButton*>();
+  for (QPushButton* item : items) {
+    connect(item, &QPushButton::clicked, this, [this, item] { OnItemClick(item->objectName()); });
+  }
+  adjustSize();
+  move(at);
+  show();
+}
+
+void CMenuWnd::AddLanguageEntries() {
+  auto* entry = findChild<QPushButton*>(QStringLiteral("item_language"));
+  if (entry == nullptr) return;
+  auto* submenu = new QMenu(entry);
+  submenu->setObjectName(QStringLiteral("menu_language"));
+  const LanguageStore& store = LanguageStore::Instance();
+  const QIcon tick(QStringLiteral(":/images/tick.svg"));
+  for (const LanguageEntry& language : store.Languages()) {
+    QAction* action = submenu->addAction(language.displayName);
+    action->setObjectName(language.fileName);
+    if (language.fileName == store.CurrentLanguage()) action->setIcon(tick);
+    connect(action, &QAction::triggered, this,
+            [this, name = language.fileName] { OnItemClick(name); });
+  }
+}
+
+void CMenuWnd::ShowLanguageSubmenu() {
+  auto* entry = findChild<QPushButton*>(QStringLiteral("item_language"));
+  auto* submenu = findChild<QMenu*>(QStringLiteral("menu_language"));
+  if (entry == nullptr || submenu == nullptr || submenu->isEmpty()) return;
+  submenu->popup(entry->mapToGlobal(QPoint(entry->width(), 0)));
+}
+
+void CMenuWnd::OnItemClick(const QString& name) {
+  if (name == QLatin1String("item_language")) {
+    ShowLanguageSubmenu();
+    return;
+  }
+  close();
+  if (name == QLatin1String("item_help")) {
+    PageOpener()(ProgramPage(kUserGuidePage));
+  } else if (name == QLatin1String("item_faq")) {
+    PageOpener()(ProgramPage(kFaqPage));
+  } else if (name == QLatin1String("item_about")) {
+    PageOpener()(ProgramPage(kAboutPage));
+  } else if (name == QLatin1String("item_support")) {
+    PageOpener()(ProgramPage(kSupportPage));
+  } else if (name == QLatin1String("item_exit")) {
+    // Closing goes through the main window's close check.
+    QMetaObject::invokeMethod(main_, &QWidget::close, Qt::QueuedConnection);
+  } else {
+    LanguageStore& store = LanguageStore::Instance();
+    for (const LanguageEntry& language : store.Languages()) {
+      if (language.fileName != name) continue;
+      store.SetLanguage(name);
+      PostQmEvent(main_, kEventLanguageChanged);
+      return;
+    }
+  }
+}
+
+}  // namespace qm

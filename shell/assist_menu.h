@@ -1,0 +1,37 @@
+// CMenuWnd: the drop-down menu behind the header's "BtnAssist": help pages, the language
+// submenu and Exit.
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+namespace qm {
+
+class CMainWnd;
+
+class CMenuWnd : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CMenuWnd(CMainWnd* main);
+
+  // Builds the menu from its skin, applies "MenuWnd", adds the language entries and shows it
+  // with its top-left corner at `at` (screen coordinates). The menu deletes itself when it
+  // closes.
+  void Show(const QPoint& at);
+
+  // Carries out a click on the element `name` and closes the menu.
+  void OnItemClick(const QString& name);
+
+  // Opens a page; the default shows it in the desktop's browser. Tests replace it.
+  static std::function<void(const QUrl&)>& PageOpener();
+
+ private:
+  void AddLanguageEntries();
+  void ShowLanguageSubmenu();
+
+  CMainWnd* main_;
+};
+
+}  // namespace qm
