@@ -1,0 +1,76 @@
+#include "sqlite_reader/btree_page.h"
+
+#include <algorithm>
+
+#include "sqlite_reader/varint.h"
+
+namespace qm {
+
+BtreeHeader ReadBtreeHeader(const uint8_t* page, uint32_t index, uint32_t usable) {
+  BtreeHeader h;
+  h.offset = index == 0 ? 100 : 0;
+  if (h.offset + 12 > usable) return h;
+  const uint8_t* p = page + h.offset;
+  h.type = p[0];
+  h.firstFreeblock = Read16(p + 1);
+  h.cellCount = Read16(p + 3);
+  h.contentStart = Read16(p + 5);
+  if (h.contentStart == 0) h.contentStart = 65536;
+  const bool interior = h.type == kTableInteriorPage || h.type == 2;
+  if (interior) h.rightChild = Read32(p + 8);
+  h.pointerArray = h.offset + (interior ? 12 : 8);
+  const uint32_t room = usable > h.pointerArray ? (usable - h.pointerArray) / 2 : 0;
+  h.cellCount = std::min(h.cellCount, room);
+  return h;
+}
+
+void cellOffsets(const uint8_t* page, const BtreeHeader& header, uint32_t usable,
+                 std::vector<uint32_t>& offsets) {
+  offsets.clear();
+  if (header.cellCount == 1) {
+    if (header.contentStart < usable) offsets.push_back(header.contentStart);
+    return;
+  }
+  for (uint32_t i = 0; i < header.cellCount; ++i) {
+    const uint32_t o = Read16(page + header.pointerArray + 2 * i);
+    if (o < usable) offsets.push_back(o);
+  }
+}
+
+void cellExtentEnds(const std::vector<uint32_t>& offsets, uint32_t usable,
+                    std::vector<uint32_t>& ends) {
+  std::vector<uint32_t> sorted(offsets);
+  std::sort(sorted.begin(), sorted.end());
+  ends.resize(offsets.size());
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const auto next = std::upper_bound(sorted.begin(), sorted.end(), offsets[i]);
+    ends[i] = next == sorted.end() ? usable : *next;
+  }
+}
+
+uint32_t MaxLocalPayload(uint32_t usable) {
+  return usable - 35;
+}
+
+uint32_t LocalPayload(uint64_t payload, uint32_t usable) {
+  const uint32_t maxLocal = usable - 35;
+  if (payload <= maxLocal) return static_cast<uint32_t>(payload);
+  const uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
+  const uint64_t k = minLocal + (payload - minLocal) % (usable - 4);
+  return k <= maxLocal ? static_cast<uint32_t>(k) : minLocal;
+}
+
+uint32_t LeafCellSize(const uint8_t* page, uint32_t offset, uint32_t usable) {
+  if (offset >= usable) return 0;
+  uint64_t payload, key;
+  const uint32_t a = ReadVarint(page + offset, usable - offset, payload);
+  if (a == 0) return 0;
+  const uint32_t b = ReadVarint(page + offset + a, usable - offset - a, key);
+  if (b == 0) return 0;
+  const uint32_t local = LocalPayload(payload, usable);
+  const uint64_t size = uint64_t{a} + b + local + (local < payload ? 4 : 0);
+  if (offset + size > usable) return 0;
+  return static_cast<uint32_t>(size);
+}
+
+}  // namespace qm

@@ -1,0 +1,277 @@
+#include "sqlite_reader/page_reader.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/status.h"
+#include "sqlite_reader/record_values.h"
+#include "sqlite_reader/varint.h"
+
+namespace qm {
+namespace {
+
+// No valid b-tree is deeper than this; a deeper walk is a loop through damaged pages.
+constexpr uint32_t kMaxTreeDepth = 40;
+
+bool HeaderStringMatches(const uint8_t* p) {
+  static constexpr char kMagic[16] = "SQLite format 3";
+  for (int i = 0; i < 16; ++i) {
+    const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    if (lower(p[i]) != lower(static_cast<unsigned char>(kMagic[i]))) return false;
+  }
+  return true;
+}
+
+bool IsText(const RawValue& v) {
+  return v.serialType >= 13 && (v.serialType & 1) == 1;
+}
+
+bool TextEquals(const RawValue& v, std::string_view name) {
+  return IsText(v) && v.size == name.size() && std::memcmp(v.data, name.data(), v.size) == 0;
+}
+
+}  // namespace
+
+PageReader::PageReader() = default;
+
+void PageReader::close() {
+  image_.clear();
+  image_.shrink_to_fit();
+  isOpen_ = false;
+  pageCount_ = 0;
+  freePages.clear();
+}
+
+int PageReader::open(const std::string& path) {
+  close();
+  std::string image;
+  const int rc = ReadWholeFile(path, image, UINT64_C(1) << 32);
+  if (rc != 0) return rc;
+  return openImage(std::move(image));
+}
+
+int PageReader::openImage(std::string image) {
+  close();
+  image_ = std::move(image);
+  const int rc = finishOpen();
+  if (rc != 0) close();
+  return rc;
+}
+
+int PageReader::finishOpen() {
+  if (image_.size() < 512) return kShortRead;
+  const auto* h = reinterpret_cast<const uint8_t*>(image_.data());
+  if (!HeaderStringMatches(h)) return kInvalidInput;
+  uint32_t size = Read16(h + 16);
+  if (size == 1) size = 65536;
+  if (size < 512 || size > 65536 || (size & (size - 1)) != 0) return kInvalidInput;
+  const uint32_t reserved = h[20];
+  if (size - reserved < 480) return kInvalidInput;
+  pageSize = size;
+  usableSize_ = size - reserved;
+  const uint32_t encoding = Read32(h + 56);
+  textEncoding_ = encoding == 2   ? TextEncoding::kUtf16le
+                  : encoding == 3 ? TextEncoding::kUtf16be
+                                  : TextEncoding::kUtf8;
+  const uint64_t pages = image_.size() / size;
+  pageCount_ = pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
+  isOpen_ = true;
+  readFreeList();
+  return kOk;
+}
+
+// Trunk pages are followed until the chain ends, leaves the file or comes back to a page already
+// seen; the leaves listed up to there are kept. Trunk pages themselves are not listed.
+void PageReader::readFreeList() {
+  const auto* h = reinterpret_cast<const uint8_t*>(image_.data());
+  uint32_t trunk = Read32(h + 32);
+  walkMarks_.begin(pageCount_);
+  while (trunk != 0) {
+    const uint8_t* page;
+    if (!walkMarks_.mark(trunk - 1) || readPage(trunk - 1, page) != 0) break;
+    const uint32_t next = Read32(page);
+    const uint32_t count = std::min(Read32(page + 4), usableSize_ / 4 - 2);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t leaf = Read32(page + 8 + 4 * i);
+      if (leaf == 0 || leaf > pageCount_ || !walkMarks_.mark(leaf - 1)) continue;
+      freePages.push_back(leaf - 1);
+    }
+    trunk = next;
+  }
+}
+
+int PageReader::readPage(uint32_t index, const uint8_t*& page) const {
+  if (!isOpen_) return kInvalidInput;
+  if (index >= pageCount_) return kShortRead;
+  page = reinterpret_cast<const uint8_t*>(image_.data()) + uint64_t{index} * pageSize;
+  return kOk;
+}
+
+int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed) {
+  overflowMarks_.begin(pageCount_);
+  uint32_t next = first;
+  const uint32_t chunk = usableSize_ - 4;
+  while (rowBuffer.size() < total) {
+    if (next == 0 || next > pageCount_) return kShortRead;
+    if (!overflowMarks_.mark(next - 1)) return kInvalidInput;
+    if (allowed != nullptr && !allowed->marked(next - 1)) return kInvalidInput;
+    const uint8_t* page;
+    const int rc = readPage(next - 1, page);
+    if (rc != 0) return rc;
+    const uint64_t take = std::min<uint64_t>(chunk, total - rowBuffer.size());
+    rowBuffer.insert(rowBuffer.end(), page + 4, page + 4 + take);
+    next = Read32(page);
+  }
+  return kOk;
+}
+
+int PageReader::cellPayload(const uint8_t* page, uint32_t offset, CellPayload& out) {
+  if (offset >= usableSize_) return kInvalidInput;
+  const uint32_t avail = usableSize_ - offset;
+  uint64_t payload, key;
+  const uint32_t a = ReadVarint(page + offset, avail, payload);
+  if (a == 0) return kInvalidInput;
+  const uint32_t b = ReadVarint(page + offset + a, avail - a, key);
+  if (b == 0) return kInvalidInput;
+  out.rowKey = static_cast<int64_t>(key);
+  const uint32_t start = offset + a + b;
+  const uint32_t local = LocalPayload(payload, usableSize_);
+  if (local == payload) {
+    if (payload > usableSize_ - start) return kInvalidInput;
+    out.bytes = page + start;
+    out.size = static_cast<uint32_t>(payload);
+    return kOk;
+  }
+  // A payload can be no larger than every page of the file holds.
+  if (start + uint64_t{local} + 4 > usableSize_ ||
+      payload > uint64_t{pageCount_} * (usableSize_ - 4) + local)
+    return kInvalidInput;
+  rowBuffer.assign(page + start, page + start + local);
+  const int rc = appendOverflow(Read32(page + start + local), payload, nullptr);
+  if (rc != 0) return rc;
+  out.bytes = rowBuffer.data();
+  out.size = static_cast<uint32_t>(payload);
+  return kOk;
+}
+
+int PageReader::collect(uint32_t index, uint32_t depth, LeafMap& leaves) {
+  const uint8_t* page;
+  int rc = readPage(index, page);
+  if (rc != 0) return rc;
+  const BtreeHeader header = ReadBtreeHeader(page, index, usableSize_);
+  std::vector<uint32_t> offsets;
+  if (header.type == kTableLeafPage) {
+    cellOffsets(page, header, usableSize_, offsets);
+    leaves[index] = std::move(offsets);
+    return kOk;
+  }
+  if (header.type != kTableInteriorPage || depth >= kMaxTreeDepth) return kOk;
+  // Children in ascending page index, the right-most child included.
+  cellOffsets(page, header, usableSize_, offsets);
+  std::set<uint32_t> children;
+  for (const uint32_t o : offsets) {
+    if (o + 4 <= usableSize_) children.insert(Read32(page + o) - 1);
+  }
+  children.insert(header.rightChild - 1);
+  for (const uint32_t child : children) {
+    if (!walkMarks_.mark(child)) continue;
+    rc = collect(child, depth + 1, leaves);
+    if (rc != 0) return rc;
+  }
+  return kOk;
+}
+
+int PageReader::collectLeaves(uint32_t index, LeafMap& leaves) {
+  walkMarks_.begin(pageCount_);
+  if (!walkMarks_.mark(index)) return index < pageCount_ ? kOk : kShortRead;
+  return collect(index, 0, leaves);
+}
+
+int PageReader::collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves) {
+  const uint8_t* page;
+  int rc = readPage(index, page);
+  if (rc != 0) return rc;
+  const BtreeHeader header = ReadBtreeHeader(page, index, usableSize_);
+  if (header.type == kTableLeafPage) {
+    leaves.push_back(index);
+    return kOk;
+  }
+  if (header.type != kTableInteriorPage || depth >= kMaxTreeDepth) return kOk;
+  for (uint32_t i = 0; i <= header.cellCount; ++i) {
+    uint32_t child;
+    if (i < header.cellCount) {
+      const uint32_t o = Read16(page + header.pointerArray + 2 * i);
+      if (o + 4 > usableSize_) continue;
+      child = Read32(page + o) - 1;
+    } else {
+      child = header.rightChild - 1;
+    }
+    if (!walkMarks_.mark(child)) continue;
+    rc = collectKeyOrder(child, depth + 1, leaves);
+    if (rc != 0) return rc;
+  }
+  return kOk;
+}
+
+int PageReader::collectLeavesInKeyOrder(uint32_t index, std::vector<uint32_t>& leaves) {
+  walkMarks_.begin(pageCount_);
+  if (!walkMarks_.mark(index)) return index < pageCount_ ? kOk : kShortRead;
+  return collectKeyOrder(index, 0, leaves);
+}
+
+std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
+  std::set<uint32_t> roots;
+  const std::string name = Utf8ToDbText(table, textEncoding_);
+  std::vector<uint32_t> leaves;
+  if (collectLeavesInKeyOrder(0, leaves) != 0 && leaves.empty()) return roots;
+  std::vector<uint32_t> offsets;
+  std::vector<RawValue> values;
+  for (const uint32_t leaf : leaves) {
+    const uint8_t* page;
+    if (readPage(leaf, page) != 0) break;
+    cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
+    for (const uint32_t o : offsets) {
+      CellPayload cell;
+      if (cellPayload(page, o, cell) != 0 || !ParseRecord(cell.bytes, cell.size, values) ||
+          values.size() < 4)
+        continue;
+      const bool match =
+          TextEquals(values[0], name) || TextEquals(values[1], name) || TextEquals(values[2], name);
+      const RawValue& root = values[3];
+      if (match && root.serialType >= 1 && root.serialType <= 4) {
+        const uint64_t number = ReadBigEndian(root.data, root.size);
+        if (number >= 1) roots.insert(static_cast<uint32_t>(number - 1));
+      }
+    }
+  }
+  return roots;
+}
+
+bool PageReader::findTable(std::string_view table, uint32_t& root, std::string& sql) {
+  const std::string name = Utf8ToDbText(table, textEncoding_);
+  const std::string type = Utf8ToDbText("table", textEncoding_);
+  std::vector<uint32_t> leaves;
+  collectLeavesInKeyOrder(0, leaves);
+  std::vector<uint32_t> offsets;
+  std::vector<RawValue> values;
+  for (const uint32_t leaf : leaves) {
+    const uint8_t* page;
+    if (readPage(leaf, page) != 0) break;
+    cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
+    for (const uint32_t o : offsets) {
+      CellPayload cell;
+      if (cellPayload(page, o, cell) != 0 || !ParseRecord(cell.bytes, cell.size, values) ||
+          values.size() < 5)
+        continue;
+      if (!TextEquals(values[0], type) || !TextEquals(values[1], name)) continue;
+      const RawValue& r = values[3];
+      if (r.serialType < 1 || r.serialType > 4) continue;
+      root = static_cast<uint32_t>(ReadBigEndian(r.data, r.size) - 1);
+      sql = DbTextToUtf8(values[4].data, values[4].size, textEncoding_);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qm

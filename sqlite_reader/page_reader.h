@@ -1,0 +1,121 @@
+// PageReader: one open SQLite 3 database file, read page by page without the SQLite library, so
+// that the bytes the library hides (free space, free pages) can be searched as well.
+//
+// Page numbers are one-based in the file and zero-based (index = number - 1) inside the reader.
+// The whole file is held in memory; every page, cell and overflow chain is checked against it,
+// and every walk stops at a page it has already visited.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sqlite_reader/btree_page.h"
+#include "sqlite_reader/db_text.h"
+#include "sqlite_reader/page_marks.h"
+
+namespace qm {
+
+// Leaf page index -> that leaf's cell offsets in cell-pointer order.
+using LeafMap = std::map<uint32_t, std::vector<uint32_t>>;
+
+// The payload of one table leaf cell, assembled from its overflow chain when it has one. `bytes`
+// points into the page or into the reader's row buffer (valid until the next assembly).
+struct CellPayload {
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  int64_t rowKey = 0;
+};
+
+class PageReader {
+ public:
+  PageReader();
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
+
+  // Opens a file (closing any previous one). Returns 0, an errno value when it cannot be read,
+  // kInvalidInput when it is not an SQLite 3 database, or kShortRead when it ends within its
+  // first 512 bytes.
+  int open(const std::string& path);
+  // Same as open, over a file image held in memory.
+  int openImage(std::string image);
+  void close();
+  bool isOpen() const { return isOpen_; }
+
+  // Points `page` at the page with zero-based `index`. Returns 0, kShortRead when the page lies
+  // beyond the end of the file, or kInvalidInput when the reader is closed.
+  int readPage(uint32_t index, const uint8_t*& page) const;
+
+  // Root pages of every schema row whose type, name or table-name column equals `table`
+  // exactly, in ascending page index (a table's indexes are included; their pages hold no rows).
+  std::set<uint32_t> findRootPages(std::string_view table);
+
+  // Root page index of the table named `table` (type "table"); false when there is none. `sql`
+  // receives its CREATE statement in UTF-8.
+  bool findTable(std::string_view table, uint32_t& root, std::string& sql);
+
+  // Leaf pages below the table page `index` with their cell offsets. Returns 0 or the error that
+  // stopped the walk (the leaves found before it stay in `leaves`).
+  int collectLeaves(uint32_t index, LeafMap& leaves);
+
+  // Leaf pages below `index` in row-key order (the b-tree's own order).
+  int collectLeavesInKeyOrder(uint32_t index, std::vector<uint32_t>& leaves);
+
+  // Payload of the table leaf cell at `offset` of `page`. Returns 0, kInvalidInput when the cell
+  // is damaged, or a read error of its overflow chain.
+  int cellPayload(const uint8_t* page, uint32_t offset, CellPayload& out);
+
+  // Appends the overflow chain starting at one-based page `first` to `rowBuffer` until it holds
+  // `total` bytes; pages for which `allowed` answers false end it. Returns 0 or an error.
+  int appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed);
+
+  uint32_t pageCount() const { return pageCount_; }
+  uint32_t usableSize() const { return usableSize_; }
+  TextEncoding textEncoding() const { return textEncoding_; }
+
+  // Highest row keys seen by the message and contact decoders.
+  uint64_t maxMessageRowId = 0;
+  uint64_t maxContactRowId = 0;
+  // Column count of ZWAMESSAGE as the WhatsApp extraction found it.
+  int32_t waMessageColumns = 28;
+  // 1 when the call table read is ZCALLRECORD, 0 when it is `call`.
+  int32_t callFlavour = 0;
+  // Page size from the file header (65536 where the file stores 1).
+  uint32_t pageSize = 0;
+  // Column count last answered by the table-shape lookup.
+  uint32_t lastColumnCount = 0;
+  // Name of the table being read; set before each table walk.
+  std::string tableName;
+  // Zero-based indices of the free-list leaf pages, in free-list order.
+  std::vector<uint32_t> freePages;
+  // Column counts learned from live rows: call tables, contact rows (and their header bytes),
+  // message rows.
+  int32_t callColumns = 0;
+  uint32_t contactHeaderBytes = 0;
+  uint32_t contactColumns = 0;
+  uint32_t messageColumns = 38;
+  // Most serial types met in a live row of the table being read (0 before the first).
+  uint32_t liveColumns = 0;
+
+  // Working buffer of rows assembled from overflow pages.
+  std::vector<uint8_t> rowBuffer;
+
+ private:
+  int finishOpen();
+  void readFreeList();
+  int collect(uint32_t index, uint32_t depth, LeafMap& leaves);
+  int collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves);
+
+  std::string image_;
+  bool isOpen_ = false;
+  uint32_t pageCount_ = 0;
+  uint32_t usableSize_ = 0;
+  TextEncoding textEncoding_ = TextEncoding::kUtf8;
+  PageMarks walkMarks_;
+  PageMarks overflowMarks_;
+};
+
+}  // namespace qm

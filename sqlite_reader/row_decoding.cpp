@@ -1,0 +1,164 @@
+#include "sqlite_reader/row_decoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/utf.h"
+#include "sqlite_reader/btree_page.h"
+#include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/varint.h"
+
+namespace qm {
+
+const char* RowSourceName(RowSource source) {
+  switch (source) {
+    case RowSource::kLive:
+      return "live";
+    case RowSource::kFreeblock:
+      return "freeblock";
+    case RowSource::kUnallocated:
+      return "unallocated";
+    case RowSource::kStalePointer:
+      return "stale pointer";
+    case RowSource::kFreePage:
+      return "free page";
+  }
+  return "";
+}
+
+int RecordCursor::begin(PageReader& reader, const RowInput& in) {
+  status_ = kInvalidInput;
+  count_ = 0;
+  rowKey_ = 0;
+  cellMode_ = in.mode == RowMode::kCell;
+  if (in.bytes == nullptr || in.pageSpace == 0) return status_;
+  if (!cellMode_) return kOk;
+  uint64_t payload, key, hs;
+  const uint32_t a = ReadVarint(in.bytes, in.pageSpace, payload);
+  if (a == 0) return status_;
+  const uint32_t b = ReadVarint(in.bytes + a, in.pageSpace - a, key);
+  if (b == 0) return status_;
+  rowKey_ = key;
+  const uint32_t usable = reader.usableSize();
+  const uint32_t local = LocalPayload(payload, usable);
+  const uint8_t* record = in.bytes + a + b;
+  const uint32_t room = in.pageSpace - a - b;
+  if (local == payload) {
+    if (payload > room) return status_;
+    end_ = record + payload;
+  } else {
+    if (uint64_t{local} + 4 > room || payload > uint64_t{reader.pageCount()} * (usable - 4) + local)
+      return status_;
+    reader.rowBuffer.assign(record, record + local);
+    const int rc = reader.appendOverflow(Read32(record + local), payload, nullptr);
+    if (rc != 0) return status_ = rc;
+    record = reader.rowBuffer.data();
+    end_ = record + payload;
+  }
+  const uint32_t n = ReadVarint(record, end_ - record, hs);
+  if (n == 0 || hs < n || hs > static_cast<uint64_t>(end_ - record)) return status_;
+  headerSize_ = static_cast<uint32_t>(hs);
+  headerSizeLength_ = n;
+  header_ = record + n;
+  headerEnd_ = record + hs;
+  body_ = headerEnd_;
+  nextColumn_ = 0;
+  return status_ = kOk;
+}
+
+int RecordCursor::start(PageReader& reader, const RowInput& in, uint32_t columns) {
+  const int rc = begin(reader, in);
+  if (rc != kOk || cellMode_) return rc;
+  const bool firstLost = in.bytes[0] != 0;
+  const uint32_t n = firstLost ? (columns == 0 ? 0 : columns - 1) : columns;
+  const uint32_t len = varintRunLength(in.bytes, in.pageSpace, n);
+  if (n == 0 || len == 0) return status_ = kInvalidInput;
+  header_ = in.bytes;
+  headerEnd_ = in.bytes + len;
+  body_ = headerEnd_;
+  end_ = in.bytes + in.pageSpace;
+  headerSize_ = 0;
+  headerSizeLength_ = 0;
+  nextColumn_ = firstLost ? 1 : 0;
+  return status_ = kOk;
+}
+
+bool RecordCursor::next() {
+  if (status_ != kOk || header_ >= headerEnd_) return false;
+  uint64_t type;
+  const uint32_t n = ReadVarint(header_, headerEnd_ - header_, type);
+  if (n == 0) {
+    status_ = kInvalidInput;
+    return false;
+  }
+  header_ += n;
+  const uint64_t len = SerialTypeSize(type);
+  if (len > static_cast<uint64_t>(end_ - body_)) {
+    status_ = kInvalidInput;
+    return false;
+  }
+  type_ = type;
+  value_ = body_;
+  size_ = static_cast<uint32_t>(len);
+  body_ += len;
+  column_ = nextColumn_++;
+  ++count_;
+  return true;
+}
+
+bool RecordCursor::intValue(uint32_t& out) const {
+  if (type_ >= 1 && type_ <= 4) {
+    out = static_cast<uint32_t>(ReadBigEndian(value_, static_cast<uint32_t>(type_)));
+    return true;
+  }
+  if (type_ == 8 || type_ == 9) {
+    out = type_ == 9 ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+bool RecordCursor::floatSeconds(int64_t& out) const {
+  if (type_ != 7) return false;
+  const uint64_t bits = ReadBigEndian(value_, 8);
+  double d;
+  static_assert(sizeof d == sizeof bits);
+  std::memcpy(&d, &bits, sizeof d);
+  if (!(d > -9.2e18 && d < 9.2e18)) return false;
+  out = static_cast<int64_t>(d);
+  return true;
+}
+
+int RecordCursor::text(std::u16string& out) const {
+  if (type_ == 13) {
+    out.clear();
+    return kOk;
+  }
+  if (type_ < 13 || (type_ & 1) == 0) return kOk;
+  return ConvertText(value_, size_, out);
+}
+
+int ConvertText(const uint8_t* bytes, uint32_t size, std::u16string& out) {
+  out.resize(size);
+  uint32_t i = 0;
+  for (; i < size; ++i) {
+    const uint8_t c = bytes[i];
+    if (c >= 0x80) break;
+    if (c == 0) return kInvalidInput;
+    out[i] = c;
+  }
+  if (i == size) return kOk;
+  out.resize(i);
+  out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes) + i, size - i));
+  for (size_t k = i; k < out.size(); ++k) {
+    if (out[k] == 0 || out[k] == kReplacementChar) return kInvalidInput;
+  }
+  return kOk;
+}
+
+void LearnLiveShape(PageReader& reader, const RowInput& in, const RecordCursor& cursor) {
+  if (in.mode != RowMode::kCell || in.deleted != 0 || cursor.status() != kOk) return;
+  reader.liveColumns = std::max(reader.liveColumns, cursor.serialTypes());
+}
+
+}  // namespace qm

@@ -1,0 +1,90 @@
+// What the row decoders share: the bytes handed to them, and a cursor that walks one record's
+// columns in cell mode (a live b-tree cell) or candidate mode (a record found in free space).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+
+namespace qm {
+
+class PageReader;
+
+enum class RowMode : uint8_t { kCell, kCandidate };
+
+// Where a delivered row was found.
+enum class RowSource : uint8_t { kLive, kFreeblock, kUnallocated, kStalePointer, kFreePage };
+
+const char* RowSourceName(RowSource source);
+
+struct RowInput {
+  const uint8_t* bytes = nullptr;  // the cell, or the first serial type of a candidate
+  uint32_t pageSpace = 0;          // bytes from `bytes` to the end of the usable page
+  uint32_t offset = 0;             // page offset of `bytes`
+  uint32_t extentEnd = 0;          // page offset where the cell's extent ends (cell mode)
+  RowMode mode = RowMode::kCell;
+  uint32_t deleted = 0;
+  RowSource source = RowSource::kLive;
+};
+
+// Walks the columns of one record. In cell mode the cell's payload is assembled from its
+// overflow pages when it has any; in candidate mode the record has no length, key or header
+// size, and its header holds `columns` serial types (one fewer when its first byte is not 0:
+// the first column was overwritten). Every value must lie within the record.
+class RecordCursor {
+ public:
+  // Returns 0, or kInvalidInput / a read error when the record cannot be walked.
+  int start(PageReader& reader, const RowInput& in, uint32_t columns);
+
+  // Moves to the next column. False at the end of the header, or on a fault (status() != 0).
+  bool next();
+  int status() const { return status_; }
+
+  uint32_t column() const { return column_; }
+  uint64_t type() const { return type_; }
+  const uint8_t* value() const { return value_; }
+  uint32_t size() const { return size_; }
+
+  uint64_t rowKey() const { return rowKey_; }
+  uint32_t headerSize() const { return headerSize_; }  // value of the header-size varint
+  uint32_t headerSizeLength() const { return headerSizeLength_; }
+  uint32_t serialTypes() const { return count_; }  // serial types walked so far
+  bool cellMode() const { return cellMode_; }
+
+  // Integer columns: serial types 1 to 4 (big-endian, unsigned) and the constants 0 and 1.
+  bool intValue(uint32_t& out) const;
+  // A timestamp stored as an 8-byte float, as whole seconds.
+  bool floatSeconds(int64_t& out) const;
+  // Text columns: an empty text or a UTF-8 text becomes `out`; other types leave it alone.
+  // kInvalidInput when the text is not valid UTF-8, holds U+FFFD or holds a NUL.
+  int text(std::u16string& out) const;
+
+ private:
+  int begin(PageReader& reader, const RowInput& in);
+
+  const uint8_t* header_ = nullptr;  // next serial type
+  const uint8_t* headerEnd_ = nullptr;
+  const uint8_t* body_ = nullptr;  // next value
+  const uint8_t* end_ = nullptr;   // end of the record
+  const uint8_t* value_ = nullptr;
+  uint64_t type_ = 0;
+  uint64_t rowKey_ = 0;
+  uint32_t size_ = 0;
+  uint32_t column_ = 0;
+  uint32_t nextColumn_ = 0;
+  uint32_t count_ = 0;
+  uint32_t headerSize_ = 0;
+  uint32_t headerSizeLength_ = 0;
+  int status_ = kOk;
+  bool cellMode_ = true;
+};
+
+// Converts stored UTF-8 into `out`. kInvalidInput when it is ill-formed or holds U+FFFD or NUL.
+int ConvertText(const uint8_t* bytes, uint32_t size, std::u16string& out);
+
+// Reader-side bookkeeping after a record was walked to its end: a live row teaches the reader
+// how many columns the table's records have.
+void LearnLiveShape(PageReader& reader, const RowInput& in, const RecordCursor& cursor);
+
+}  // namespace qm

@@ -1,0 +1,55 @@
+#include "sqlite_reader/table_read.h"
+
+#include "platform/status.h"
+#include "sqlite_reader/recovery.h"
+
+namespace qm {
+
+void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32_t>& offsets,
+                     uint32_t deleted, RowSource source, RowVisitor& visitor) {
+  const uint8_t* page;
+  if (reader.readPage(leaf, page) != kOk) return;
+  const uint32_t usable = reader.usableSize();
+  std::vector<uint32_t> ends;
+  cellExtentEnds(offsets, usable, ends);
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    RowInput in;
+    in.bytes = page + offsets[i];
+    in.pageSpace = usable - offsets[i];
+    in.offset = offsets[i];
+    in.extentEnd = ends[i];
+    in.mode = RowMode::kCell;
+    in.deleted = deleted;
+    in.source = source;
+    visitor.visit(in);
+  }
+}
+
+int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
+  if (!reader.isOpen()) return kInvalidInput;
+  const uint8_t* first;
+  int rc = reader.readPage(0, first);
+  if (rc != kOk) return rc;
+  reader.tableName = std::string(table);
+  reader.liveColumns = 0;
+  int last = kOk;
+  for (const uint32_t root : reader.findRootPages(table)) {
+    LeafMap leaves;
+    rc = reader.collectLeaves(root, leaves);
+    if (rc != kOk) last = rc;
+    for (const auto& [leaf, offsets] : leaves)
+      deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
+    if (!recover) continue;
+    CandidateSet candidates;
+    rc = collectCandidates(reader, root, candidates);
+    if (rc != kOk) last = rc;
+    deliverCandidates(reader, candidates, visitor);
+  }
+  if (recover) {
+    rc = scanFreePages(reader, visitor);
+    if (rc != kOk) last = rc;
+  }
+  return last;
+}
+
+}  // namespace qm

@@ -1,0 +1,37 @@
+#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/tables/decoder_support.h"
+#include "sqlite_reader/tables/decoders.h"
+
+namespace qm {
+
+int decodeCallRow(PageReader& reader, const RowInput& in, CallEntry& out) {
+  RecordCursor c;
+  const uint32_t columns = reader.callColumns > 0 ? static_cast<uint32_t>(reader.callColumns)
+                                                  : tableColumnCount(reader, "call");
+  if (c.start(reader, in, in.mode == RowMode::kCandidate ? columns : 0) != kOk)
+    return kInvalidInput;
+  out.deleted = in.deleted;
+  uint32_t v;
+  while (c.next()) {
+    switch (c.column()) {
+      case 1:
+        if (c.text(out.address) != kOk) return kInvalidInput;
+        break;
+      case 2:
+        if (c.intValue(v)) out.date = DateText1970(v);
+        break;
+      case 3:
+        if (c.intValue(v)) out.duration = v;
+        break;
+      case 4:
+        if (c.intValue(v) && v == 0) out.isIncoming = 1;
+        break;
+    }
+  }
+  if (c.status() != kOk || HasControlChar(out.address)) return kInvalidInput;
+  LearnLiveShape(reader, in, c);
+  if (c.cellMode() && in.deleted == 0) reader.callColumns = static_cast<int32_t>(c.serialTypes());
+  return out.date.empty() || out.address.empty() ? kInvalidInput : kOk;
+}
+
+}  // namespace qm
