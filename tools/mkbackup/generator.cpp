@@ -1,0 +1,130 @@
+#include "tools/mkbackup/generator.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace qm::mkbackup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 2016-05-04T09:12:33Z, the moment of the generated backup.
+constexpr int64_t kBackupTime = 1462353153;
+
+Blob ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return Blob(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsInside(const fs::path& child, const fs::path& parent) {
+  const auto c = fs::weakly_canonical(child);
+  const auto p = fs::weakly_canonical(parent);
+  auto ci = c.begin();
+  for (auto pi = p.begin(); pi != p.end(); ++pi, ++ci) {
+    if (pi->empty()) continue;  // trailing separator
+    if (ci == c.end() || *ci != *pi) return false;
+  }
+  return true;
+}
+
+// Files a real backup holds besides the ones the readers look at.
+void WriteOtherFiles(Context& ctx) {
+  auto text = [](const std::string& s) { return Blob(s.begin(), s.end()); };
+  ctx.files.AddFile("HomeDomain", "Library/Preferences/com.apple.springboard.plist",
+                    text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                         "<dict/></plist>\n"));
+  ctx.files.AddFile("HomeDomain", "Library/Safari/Bookmarks.db", text("SQLite format 3"));
+  ctx.files.AddSymlink("HomeDomain", "Library/Caches/com.apple.keyboards/images",
+                       "/private/var/mobile/Library/Caches/com.apple.keyboards/images-v2");
+  ctx.files.AddFile("WirelessDomain", "Library/Preferences/com.apple.commcenter.plist",
+                    text("<plist version=\"1.0\"><dict/></plist>\n"));
+  ctx.files.AddDirectory("RootDomain", "Library/Caches/locationd");
+  ctx.files.AddFile("AppDomain-com.example.photos", "Library/Preferences/com.example.photos.plist",
+                    text("<plist version=\"1.0\"><dict/></plist>\n"));
+}
+
+}  // namespace
+
+void FinishDatabase(Context& ctx, KeyDatabase& key) {
+  const fs::path staged = key.stagingPath;
+  if (fs::exists(staged.string() + "-journal")) {
+    throw std::runtime_error("a rollback journal was left beside " + staged.string());
+  }
+  const Blob bytes = ReadFile(staged);
+  ResolveIntact(key, bytes);
+  ctx.files.AddFile(key.domain, key.relativePath, bytes);
+  fs::remove(staged);
+}
+
+void Generate(const Options& options) {
+  if (options.era != "spec") throw std::invalid_argument("unknown era: " + options.era);
+  if (options.messageColumns != 38 && options.messageColumns != 51) {
+    throw std::invalid_argument("the message table has 38 or 51 columns");
+  }
+  const auto profile = ProfileByName(options.profile);
+  if (!profile) throw std::invalid_argument("unknown profile: " + options.profile);
+  if (options.out.empty()) throw std::invalid_argument("no output folder");
+  if (!options.answerKey.empty() && IsInside(options.answerKey, options.out)) {
+    throw std::invalid_argument("the answer key must lie outside the backup folder");
+  }
+  if (fs::exists(options.out) && !fs::is_empty(options.out)) {
+    throw std::invalid_argument("the output folder exists and is not empty: " +
+                                options.out.string());
+  }
+  fs::create_directories(options.out);
+  const fs::path staging = options.out.parent_path() / (options.out.filename().string() +
+                                                        ".staging-" + std::to_string(::getpid()));
+  fs::remove_all(staging);
+  fs::create_directories(staging);
+
+  Context ctx{options,
+              *profile,
+              Rng(options.seed),
+              {},
+              kBackupTime,
+              staging,
+              BackupFiles(options.out, options.layout, kBackupTime),
+              {},
+              {},
+              {},
+              {}};
+  try {
+    Rng peopleRng = ctx.rng.Fork(10);
+    ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
+    WriteSmsDatabase(ctx);
+    WriteAddressBook(ctx);
+    WriteCallHistory(ctx);
+    WriteNotes(ctx);
+    WriteWhatsApp(ctx);
+    WriteMedia(ctx);
+    WriteOtherFiles(ctx);
+    AddOtherCandidates(ctx);
+    if (options.manifest == ManifestKind::kDb) {
+      WriteManifestDb(ctx);
+    } else {
+      WriteManifestMbdb(ctx);
+    }
+    WritePlists(ctx);
+  } catch (...) {
+    fs::remove_all(staging);
+    throw;
+  }
+  fs::remove_all(staging);
+
+  nlohmann::json key = BuildAnswerKey(ctx);
+  // Later steps (encryption) work on the finished plain folder and may add to the key.
+  if (options.afterWrite) options.afterWrite(options.out, key);
+  if (!options.answerKey.empty()) {
+    if (options.answerKey.has_parent_path())
+      fs::create_directories(options.answerKey.parent_path());
+    std::ofstream out(options.answerKey, std::ios::trunc);
+    out << key.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (!out) throw std::runtime_error("cannot write " + options.answerKey.string());
+  }
+}
+
+}  // namespace qm::mkbackup

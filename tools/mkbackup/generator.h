@@ -1,0 +1,104 @@
+#ifndef QM_TOOLS_MKBACKUP_GENERATOR_H_
+#define QM_TOOLS_MKBACKUP_GENERATOR_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/mkbackup/answer_key.h"
+#include "tools/mkbackup/backup_files.h"
+#include "tools/mkbackup/media_formats.h"
+#include "tools/mkbackup/people.h"
+#include "tools/mkbackup/profiles.h"
+#include "tools/mkbackup/rng.h"
+
+namespace qm::mkbackup {
+
+enum class ManifestKind { kMbdb, kDb };
+enum class CallStore { kCallRecord, kCall };
+
+struct Options {
+  std::filesystem::path out;
+  std::filesystem::path answerKey;
+  std::string profile = "tiny";
+  uint64_t seed = 1;
+  std::string era = "spec";
+  ManifestKind manifest = ManifestKind::kMbdb;
+  Layout layout = Layout::kFlat;
+  int messageColumns = 51;  // 38 or 51
+  CallStore calls = CallStore::kCallRecord;
+  bool binaryPlist = false;
+  bool deletions = true;
+  // Runs on the finished plain backup folder (after the manifest and plists are written), for
+  // example to encrypt it in place. The answer key is written after it returns.
+  std::function<void(const std::filesystem::path& backupFolder, nlohmann::json& key)> afterWrite;
+};
+
+// A media file the backup holds, with what the media walks must make of it.
+struct MediaRecord {
+  std::string domain;
+  std::string relativePath;
+  std::string fileId;
+  uint64_t size = 0;
+  MediaKind kind = MediaKind::kText;
+  std::string category;  // camera_roll, photo_stream, message_attachment, app_photo,
+                         // app_video, whatsapp_attachment, or none
+  std::string name;      // the name the walk shows
+  std::string type;      // detected extension, empty when the detector rejects the file
+  std::string app;       // app key for app media
+};
+
+// A file a database row names; written once the databases are final (a deleted row's file is
+// gone from the device, so it is not in the backup).
+struct PendingMedia {
+  std::string domain;
+  std::string relativePath;
+  MediaKind kind;
+  uint32_t variant;
+};
+
+// Everything one run builds up.
+struct Context {
+  Options options;
+  Profile profile;
+  Rng rng;
+  std::vector<Person> people;
+  int64_t backupTime = 0;  // seconds since 1970 (UTC)
+  std::filesystem::path staging;
+  BackupFiles files;
+  std::vector<KeyDatabase> databases;
+  std::vector<PendingMedia> pendingMedia;
+  std::vector<MediaRecord> media;
+  nlohmann::json device;
+};
+
+constexpr int64_t kSeconds1970To2001 = 978307200;
+
+// Writes the backup folder and the answer key. Throws on failure.
+void Generate(const Options& options);
+
+// Parts of a run, one file each.
+void WriteSmsDatabase(Context& ctx);
+void WriteAddressBook(Context& ctx);
+void WriteCallHistory(Context& ctx);
+void WriteNotes(Context& ctx);
+void WriteWhatsApp(Context& ctx);
+void WriteMedia(Context& ctx);
+void WriteManifestMbdb(Context& ctx);
+void WriteManifestDb(Context& ctx);
+void WritePlists(Context& ctx);
+nlohmann::json BuildAnswerKey(const Context& ctx);
+void ClassifyMedia(MediaRecord& m);
+void AddOtherCandidates(Context& ctx);
+
+// Closes nothing: moves a finished database from staging into the backup, then reads it back
+// to mark which deleted rows survive in its bytes.
+void FinishDatabase(Context& ctx, KeyDatabase& key);
+
+}  // namespace qm::mkbackup
+
+#endif  // QM_TOOLS_MKBACKUP_GENERATOR_H_

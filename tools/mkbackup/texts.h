@@ -1,0 +1,24 @@
+#ifndef QM_TOOLS_MKBACKUP_TEXTS_H_
+#define QM_TOOLS_MKBACKUP_TEXTS_H_
+
+#include <string>
+#include <vector>
+
+#include "tools/mkbackup/rng.h"
+
+namespace qm::mkbackup {
+
+// Everyday chat lines, some with letters and signs outside ASCII.
+const std::vector<std::string>& ChatLines();
+// A text long enough to spill onto overflow pages (well above one 4096-byte page).
+std::string LongText(Rng& rng, size_t minBytes);
+
+struct NoteText {
+  std::string title;
+  std::string html;  // the body as the notes app stores it
+};
+NoteText MakeNote(Rng& rng, int index);
+
+}  // namespace qm::mkbackup
+
+#endif  // QM_TOOLS_MKBACKUP_TEXTS_H_
