@@ -1,0 +1,64 @@
+#include "sqlite_reader/extract/calls_extract.h"
+
+#include "platform/status.h"
+#include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/record_sort.h"
+#include "sqlite_reader/table_read.h"
+#include "sqlite_reader/tables/decoders.h"
+
+namespace qm {
+namespace {
+
+// Addresses of this length or shorter (service codes) are never named.
+constexpr size_t kShortestNamedAddress = 5;
+
+// Reads the calls; returns the result before sorting and delivery.
+int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
+              const std::string& addressBookPath) {
+  const ProbeResult probe = ProbeQuery(callDbPath, "select * from ZCALLRECORD;");
+  if (probe.openError != 0) return probe.openError;
+
+  PageReader reader;
+  int rc = reader.open(callDbPath);
+  if (rc != kOk) return rc;
+  // A read error inside the table is not fatal: the rows decoded before it stay.
+  if (probe.queryOk) {
+    reader.callFlavour = 1;
+    readTable(reader, "ZCALLRECORD", decodeCallRecordRow, calls);
+  } else {
+    reader.callFlavour = 0;
+    readTable(reader, "call", decodeCallRow, calls);
+  }
+
+  rc = reader.open(addressBookPath);
+  if (rc != kOk) return rc;
+  std::vector<ContactEntry> contacts;
+  readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
+  ContactNameIndex names(contacts);
+  NameCalls(calls, names);
+  return kOk;
+}
+
+}  // namespace
+
+void NameCalls(std::vector<CallEntry>& calls, ContactNameIndex& contacts) {
+  for (CallEntry& call : calls) {
+    call.contactName.clear();
+    if (call.address.size() < kShortestNamedAddress) continue;
+    if (const std::u16string* name = contacts.nameFor(call.address)) call.contactName = *name;
+  }
+}
+
+int extractCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
+                 const std::string& addressBookPath) {
+  std::vector<CallEntry> found;
+  const int rc = ReadCalls(found, callDbPath, addressBookPath);
+  // The calls keep the category's date order also when the address book cannot be read.
+  SortByDate(found);
+  calls.insert(calls.end(), std::make_move_iterator(found.begin()),
+               std::make_move_iterator(found.end()));
+  return rc;
+}
+
+}  // namespace qm

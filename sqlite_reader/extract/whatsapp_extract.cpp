@@ -1,0 +1,128 @@
+#include "sqlite_reader/extract/whatsapp_extract.h"
+
+#include <unordered_map>
+
+#include "platform/status.h"
+#include "sqlite_reader/extract/key_index.h"
+#include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/record_sort.h"
+#include "sqlite_reader/table_read.h"
+#include "sqlite_reader/tables/decoders.h"
+
+namespace qm {
+
+std::atomic<int32_t> waMessageColumns{23};
+
+namespace {
+
+// The last component of the key's relative path is exactly `name`.
+bool NamesFile(std::string_view key, std::string_view name) {
+  if (!key.ends_with(name)) return false;
+  if (key.size() == name.size()) return true;
+  const char before = key[key.size() - name.size() - 1];
+  return before == '/' || before == '-';
+}
+
+// Remembers the first read error; the extraction goes on with what was read.
+void Keep(int& first, int rc) {
+  if (first == kOk) first = rc;
+}
+
+}  // namespace
+
+bool IsChatStorageKey(std::string_view key) {
+  return NamesFile(key, "ChatStorage.sqlite");
+}
+
+bool IsWhatsAppContactsKey(std::string_view key) {
+  return NamesFile(key, "Contacts.sqlite");
+}
+
+void FillMemberLists(std::vector<WaSession>& sessions, const std::vector<WaMember>& members) {
+  std::unordered_map<uint32_t, std::vector<size_t>> membersOf;
+  for (size_t i = 0; i < members.size(); ++i)
+    membersOf[members[i].sessionId].push_back(i);
+  for (WaSession& session : sessions) {
+    session.memberIds.clear();
+    session.memberNames.clear();
+    const auto found = membersOf.find(session.key);
+    if (found == membersOf.end()) continue;
+    bool first = true;
+    for (const size_t i : found->second) {
+      const WaMember& member = members[i];
+      if (first) {
+        session.memberIds = member.memberId;
+        session.memberNames = member.memberName;
+        first = false;
+        continue;
+      }
+      session.memberIds.append(u",").append(member.memberId);
+      if (!member.memberName.empty()) session.memberNames.append(u",").append(member.memberName);
+    }
+  }
+}
+
+void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>& sessions,
+                  const std::vector<WaMember>& members, const std::vector<WaMediaItem>& media) {
+  // Rows recovered from free space carry key 0 and are never joined by key.
+  const FirstByKey sessionOf(sessions, [](const WaSession& s) { return s.key; });
+  const FirstByKey memberOf(members, [](const WaMember& m) { return m.key; });
+  const FirstByKey mediaOf(media, [](const WaMediaItem& m) { return m.key; });
+  for (WaMessage& message : messages) {
+    if (const size_t* s = sessionOf.find(static_cast<uint32_t>(message.sessionId))) {
+      const WaSession& session = sessions[*s];
+      message.senderId = session.partnerId;
+      message.senderName = session.title;
+      message.chatTitle = session.title;
+      message.chatIds = session.memberIds.empty() ? session.partnerId : session.memberIds;
+      message.chatNames = session.memberNames.empty() ? session.title : session.memberNames;
+      if (message.isFromMe == 1) {
+        message.senderName = u"Me";
+        message.senderId.clear();
+      } else if (message.memberId >= 2) {
+        if (const size_t* m = memberOf.find(message.memberId)) {
+          message.senderName = members[*m].memberName;
+          message.senderId = members[*m].memberId;
+        }
+      }
+    }
+    if (message.mediaId != 0 && message.text.empty()) {
+      if (const size_t* m = mediaOf.find(message.mediaId)) message.text = media[*m].mediaPath;
+    }
+  }
+  std::erase_if(messages, [](const WaMessage& m) { return m.text.empty(); });
+}
+
+int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations) {
+  if (path.empty()) return kQueryFailed;
+  const ProbeResult probe = ProbeQuery(path, "select * from ZWAMESSAGE;");
+  if (probe.openError != 0) return probe.openError;
+  if (!probe.queryOk) return kQueryFailed;
+  waMessageColumns = probe.columns;
+
+  PageReader reader;
+  int rc = reader.open(path);
+  if (rc != kOk) return rc;
+  reader.waMessageColumns = waMessageColumns;
+
+  int firstError = kOk;
+  std::vector<WaMediaItem> media;
+  Keep(firstError, readTable(reader, "ZWAMEDIAITEM", decodeWaMediaItemRow, media));
+  std::vector<WaSession> sessions;
+  Keep(firstError, readTable(reader, "ZWACHATSESSION", decodeWaSessionRow, sessions));
+  std::vector<WaMember> members;
+  Keep(firstError, readTable(reader, "ZWAGROUPMEMBER", decodeWaMemberRow, members));
+  FillMemberLists(sessions, members);
+  std::vector<WaMessage> messages;
+  Keep(firstError, readTable(reader, "ZWAMESSAGE", decodeWaMessageRow, messages));
+
+  JoinWhatsApp(messages, sessions, members, media);
+  SortByDate(messages);
+  for (WaMessage& message : messages) {
+    conversations[message.sessionId].push_back(std::move(message));
+  }
+  return firstError;
+}
+
+}  // namespace qm
