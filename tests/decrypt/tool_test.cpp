@@ -14,12 +14,15 @@
 #include "tests/decrypt/test_backup.h"
 #include "tools/decrypt/aes_cbc_stream.h"
 #include "tools/decrypt/aes_key_wrap.h"
+#include "tools/decrypt/byte_order.h"
 #include "tools/decrypt/file_decrypt.h"
+#include "tools/decrypt/file_record.h"
 #include "tools/decrypt/key_derivation.h"
 #include "tools/decrypt/keybag.h"
 #include "tools/decrypt/manifest_plist.h"
 #include "tools/decrypt/plist_node.h"
 #include "tools/encrypt/backup_encryptor.h"
+#include "tools/encrypt/file_record_builder.h"
 
 namespace qm {
 namespace {
@@ -213,7 +216,34 @@ TEST_F(ToolOnEncryptedBackup, DamagedFilesAreSkippedAndTheRestDecrypts) {
   const std::string cutShort = (it++)->first;
   const std::string cutOdd = (it++)->first;
   const std::string missing = (it++)->first;
+  while (it->second.empty())
+    ++it;
+  const std::string sizeTooLarge = (it++)->first;
   EditEncryptedManifest(enc_, [&](sqlite3* db) {
+    // The record of `sizeTooLarge` claims 100 bytes more than its file holds.
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT file FROM Files WHERE fileID = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, sizeTooLarge.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    FileRecord record;
+    std::string error;
+    ASSERT_EQ(ParseFileRecord(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                                          sqlite3_column_bytes(stmt, 0)),
+                              &record, &error),
+              kOk);
+    sqlite3_finalize(stmt);
+    FileRecordFields fields;
+    fields.size = record.size + 100;
+    fields.protectionClass = record.keyClass;
+    fields.encryptionKey = std::string();
+    AppendLe32(&*fields.encryptionKey, record.keyClass);
+    *fields.encryptionKey += record.wrappedKey;
+    const std::string blob = BuildFileRecord(fields);
+    sqlite3_prepare_v2(db, "UPDATE Files SET file = ?1 WHERE fileID = ?2", -1, &stmt, nullptr);
+    sqlite3_bind_blob(stmt, 1, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, sizeTooLarge.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
     sqlite3_exec(db,
                  ("UPDATE Files SET file = X'00010203' WHERE fileID = '" + notPlist + "'").c_str(),
                  nullptr, nullptr, nullptr);
@@ -229,10 +259,17 @@ TEST_F(ToolOnEncryptedBackup, DamagedFilesAreSkippedAndTheRestDecrypts) {
   const std::string oddBytes = ReadFileOrEmpty(EncPath(cutOdd));
   test::WriteFileBytes(EncPath(cutOdd), oddBytes.substr(0, oddBytes.size() - 5));
   fs::remove(EncPath(missing));
+  // An output folder made earlier with wider rights becomes private.
+  fs::create_directories(out_);
+  fs::permissions(out_, fs::perms(0755));
 
   const ToolRun run = RunTool({enc_, out_}, std::string(kPassword) + "\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  for (const std::string& id : {notPlist, cutShort, cutOdd, missing}) {
+  EXPECT_EQ(ModeOf(out_), 0700u);
+  EXPECT_THAT(run.output, HasSubstr(sizeTooLarge + ": decrypted " +
+                                    std::to_string(files_[sizeTooLarge].size()) +
+                                    " bytes, shorter than its recorded size"));
+  for (const std::string& id : {notPlist, cutShort, cutOdd, missing, sizeTooLarge}) {
     bool reported = false;
     for (const std::string& line : run.lines) {
       reported |= line.find("Error: " + id) != std::string::npos;
@@ -251,7 +288,7 @@ TEST_F(ToolOnEncryptedBackup, DamagedFilesAreSkippedAndTheRestDecrypts) {
       ++decrypted;
     }
   }
-  EXPECT_GE(decrypted, files_.size() - 4);
+  EXPECT_GE(decrypted, files_.size() - 5);
   const std::vector<long> counts = Counts(run);
   ASSERT_FALSE(counts.empty());
   EXPECT_EQ(counts.back(), static_cast<long>(files_.size() + 1));
@@ -329,6 +366,38 @@ TEST_F(ToolOnEncryptedBackup, RefusesPasswordArgumentsAndOutputInsideTheBackup) 
   }
   EXPECT_EQ(Snapshot(enc_), before);
   EXPECT_FALSE(fs::exists(enc_ + "/out"));
+}
+
+TEST(DecryptManifestDb, AcceptsPaddedAndWholePageCopiesButOnlySqlite) {
+  TempFolder tmp;
+  const std::string db = tmp.Sub("plain.db");
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  sqlite3_exec(handle, "CREATE TABLE Files (fileID TEXT); INSERT INTO Files VALUES ('a');", nullptr,
+               nullptr, nullptr);
+  sqlite3_close(handle);
+  const std::string plain = ReadFileOrEmpty(db);
+  const std::string key = test::PatternBytes(32, 8);
+  std::string padded, whole;
+  ASSERT_TRUE(AesCbcEncrypt(key, plain, &padded));
+  AesCbcStream stream;  // the same cipher without padding: the pages alone
+  ASSERT_TRUE(stream.Init(key, AesCbcStream::Direction::kEncrypt, false));
+  ASSERT_TRUE(stream.Update(plain, &whole) && stream.Final(&whole));
+  ASSERT_EQ(whole.size(), plain.size());
+  for (const std::string& cipher : {padded, whole}) {
+    test::WriteFileBytes(tmp.Sub("enc.db"), cipher);
+    std::string error;
+    ASSERT_EQ(DecryptManifestDb(tmp.Sub("enc.db"), key, tmp.Sub("out.db"), &error), kOk) << error;
+    EXPECT_EQ(ReadFileOrEmpty(tmp.Sub("out.db")), plain);
+    EXPECT_EQ(ModeOf(tmp.Sub("out.db")), 0600u);
+    fs::remove(tmp.Sub("out.db"));
+  }
+  // Plain bytes that happen to be whole blocks do not pass as a decrypted manifest.
+  test::WriteFileBytes(tmp.Sub("enc.db"), plain);
+  std::string error;
+  EXPECT_EQ(DecryptManifestDb(tmp.Sub("enc.db"), key, tmp.Sub("out.db"), &error), kInvalidInput);
+  EXPECT_FALSE(fs::exists(tmp.Sub("out.db")));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
