@@ -4,6 +4,7 @@
 
 #include "engine/backup_path.h"
 #include "platform/status.h"
+#include "sqlite_reader/extract/library_probe.h"
 
 namespace qm {
 namespace {
@@ -31,34 +32,13 @@ int CollectRow(void* context, int columns, char** values, char** /*names*/) {
   return 0;
 }
 
-// A URI for sqlite3_open_v2 that opens `path` read-only and immutable: no journal, lock or
-// shared-memory file is created next to the database.
-std::string ImmutableUri(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  // An absolute path gets an empty authority ("file:///..."), so a path that starts with "//"
-  // is not taken for a host name.
-  std::string uri = path.starts_with('/') ? "file://" : "file:";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c == 0x7F) {
-      uri.push_back('%');
-      uri.push_back(kHex[c >> 4]);
-      uri.push_back(kHex[c & 0xF]);
-    } else {
-      uri.push_back(ch);
-    }
-  }
-  uri += "?mode=ro&immutable=1";
-  return uri;
-}
-
 }  // namespace
 
 int LoadManifestDb(const std::string& path, ManifestList& out, size_t* skipped) {
   out.clear();
   if (skipped != nullptr) *skipped = 0;
   sqlite3* db = nullptr;
-  const int openRc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+  const int openRc = sqlite3_open_v2(SqliteImmutableUri(path).c_str(), &db,
                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (openRc != SQLITE_OK) {
     sqlite3_close(db);
