@@ -1,0 +1,82 @@
+#include "gui_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "shell/language_store.h"
+
+namespace qm::test {
+namespace {
+
+// The application object lives for the whole test program.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // Backup discovery must not look into the real home folder.
+    qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    static int argc = 1;
+    static char name[] = "gui_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  QTemporaryDir dataHome_;
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+ProgramFolder::ProgramFolder() : dir_(std::make_unique<QTemporaryDir>()) {
+  path_ = dir_->path() + QLatin1Char('/');
+  const QString source = QStringLiteral(QM_SOURCE_DIR "/");
+  QDir().mkpath(path_ + QStringLiteral("Languages"));
+  QFile::copy(source + QStringLiteral("config.ini"), path_ + QStringLiteral("config.ini"));
+  for (const char* file : {"Languages/English.ini", "Languages/German.ini"}) {
+    QFile::copy(source + QLatin1String(file), path_ + QLatin1String(file));
+  }
+  QFile::setPermissions(path_ + QStringLiteral("config.ini"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ReloadStore();
+}
+
+ProgramFolder::~ProgramFolder() = default;
+
+void ProgramFolder::Write(const QString& relative, const QByteArray& text) const {
+  QFile file(path_ + relative);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+}
+
+QByteArray ProgramFolder::Read(const QString& relative) const {
+  QFile file(path_ + relative);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return file.readAll();
+}
+
+void ProgramFolder::ReloadStore() const {
+  LanguageStore::ResetInstance(path_);
+}
+
+void WhenModal(std::function<void(QWidget*)> action) {
+  QTimer::singleShot(0, [action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      ADD_FAILURE() << "no modal window is open";
+      return;
+    }
+    action(modal);
+  });
+}
+
+}  // namespace qm::test
