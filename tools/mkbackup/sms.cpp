@@ -60,7 +60,9 @@ void WriteSmsDatabase(Context& ctx) {
                       "INSERT INTO handle (id, country, service, uncanonicalized_id) "
                       "VALUES (?, ?, ?, ?)");
   std::vector<HandleRow> handles;
+  std::set<std::string> known;
   auto addHandle = [&](const std::string& id, const std::string& service, const Value& raw) {
+    if (!known.insert(id + "|" + service).second) return;
     insHandle.Run({id, std::string("us"), service, raw});
     handles.push_back({db.LastRowId(), id, service});
   };
