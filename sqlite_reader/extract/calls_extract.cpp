@@ -1,6 +1,7 @@
 #include "sqlite_reader/extract/calls_extract.h"
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/library_probe.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
@@ -17,11 +18,11 @@ constexpr size_t kShortestNamedAddress = 5;
 int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
               const std::string& addressBookPath) {
   const ProbeResult probe = ProbeQuery(callDbPath, "select * from ZCALLRECORD;");
-  if (probe.openError != 0) return probe.openError;
+  if (probe.openError != 0) return OpenFailure(probe.openError);
 
   PageReader reader;
   int rc = reader.open(callDbPath);
-  if (rc != kOk) return rc;
+  if (rc != kOk) return OpenFailure(rc);
   // A read error inside the table is not fatal: the rows decoded before it stay.
   if (probe.queryOk) {
     reader.callFlavour = 1;
@@ -32,7 +33,7 @@ int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
   }
 
   rc = reader.open(addressBookPath);
-  if (rc != kOk) return rc;
+  if (rc != kOk) return OpenFailure(rc);
   std::vector<ContactEntry> contacts;
   readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
   ContactNameIndex names(contacts);

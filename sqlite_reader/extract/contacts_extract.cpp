@@ -1,6 +1,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/contact_names.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
@@ -49,7 +50,7 @@ int extractContacts(const std::string& addressBookPath, std::vector<ContactEntry
   contacts.clear();
   PageReader reader;
   const int rc = reader.open(addressBookPath);
-  if (rc != kOk) return rc;
+  if (rc != kOk) return OpenFailure(rc);
   // A read error inside the table is not fatal: the rows decoded before it stay.
   readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
   FinishContacts(contacts);

@@ -1,6 +1,7 @@
 #include "sqlite_reader/extract/messages_extract.h"
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/key_index.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
@@ -58,8 +59,8 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
                 const ProgressReport& progress, const std::string& addressBookPath,
                 uint64_t& highestKey) {
   PageReader reader;
-  int rc = reader.open(messagesPath);
-  if (rc != kOk) return rc;
+  const int rc = reader.open(messagesPath);
+  if (rc != kOk) return OpenFailure(rc);
 
   // Read errors inside a table are not fatal: the rows decoded before them stay.
   std::vector<SmsMessage> messages;
@@ -84,7 +85,7 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
   // Without an address book the conversations are still delivered, only without names; the
   // open error is the result.
   std::vector<ContactEntry> contacts;
-  const int bookRc = reader.open(addressBookPath);
+  const int bookRc = OpenFailure(reader.open(addressBookPath));
   if (bookRc == kOk) {
     readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
     if (const int answer = progress.reportPart(1)) return answer;

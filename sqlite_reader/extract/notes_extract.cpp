@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
@@ -66,7 +67,7 @@ int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes) {
   notes.clear();
   PageReader reader;
   const int rc = reader.open(notesPath);
-  if (rc != kOk) return rc;
+  if (rc != kOk) return OpenFailure(rc);
   // Read errors inside a table are not fatal: the rows decoded before them stay.
   readTable(reader, "ZNOTEBODY", decodeNoteBodyRow, notes);
   std::vector<NoteEntry> titles;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/key_index.h"
 #include "sqlite_reader/extract/library_probe.h"
 #include "sqlite_reader/page_reader.h"
@@ -97,13 +98,13 @@ void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>
 int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations) {
   if (path.empty()) return kQueryFailed;
   const ProbeResult probe = ProbeQuery(path, "select * from ZWAMESSAGE;");
-  if (probe.openError != 0) return probe.openError;
+  if (probe.openError != 0) return OpenFailure(probe.openError);
   if (!probe.queryOk) return kQueryFailed;
   waMessageColumns = probe.columns;
 
   PageReader reader;
-  int rc = reader.open(path);
-  if (rc != kOk) return rc;
+  const int rc = reader.open(path);
+  if (rc != kOk) return OpenFailure(rc);
   reader.waMessageColumns = waMessageColumns;
 
   int firstError = kOk;
