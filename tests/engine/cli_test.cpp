@@ -1,7 +1,6 @@
 // quellmira-cli list, info and manifest on backups made here.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -9,40 +8,16 @@
 #include "engine/file_ids.h"
 #include "engine/sha1.h"
 #include "platform/files.h"
-#include "test_support.h"
+#include "tests/engine/cli_runner.h"
+#include "tests/engine/test_support.h"
 
 namespace qm {
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using test::CliRun;
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q += c;
-  }
-  return q + "'";
-}
-
-// Runs quellmira-cli with `args` (each quoted for the shell), capturing both outputs.
 CliRun Cli(const std::vector<std::string>& args) {
-  test::TempDir tmp;
-  std::string cmd = Quote(std::string(QM_RUNTIME_DIR) + "/quellmira-cli");
-  for (const std::string& a : args)
-    cmd += " " + Quote(a);
-  cmd += " >" + Quote(tmp / "out") + " 2>" + Quote(tmp / "err");
-  CliRun r;
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ReadWholeFile(tmp / "out", r.out);
-  ReadWholeFile(tmp / "err", r.err);
-  return r;
+  return test::RunCli(args);
 }
 
 void Sql(const std::string& path, const std::string& sql) {

@@ -5,7 +5,7 @@
 #include "platform/dir_list.h"
 #include "platform/status.h"
 #include "platform/utf.h"
-#include "test_support.h"
+#include "tests/engine/test_support.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/sha1.h"
 #include "platform/status.h"
-#include "test_support.h"
+#include "tests/engine/test_support.h"
 
 namespace qm {
 namespace {
