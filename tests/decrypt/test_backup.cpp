@@ -91,6 +91,8 @@ std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
     FileRecordFields fields;
     fields.relativePath = f.relativePath;
     fields.size = f.content.size();
+    fields.mode = 0100600;
+    fields.modified = 1600000000;
     const std::string record = BuildFileRecord(fields);
     sqlite3_bind_blob(stmt, 4, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
     sqlite3_step(stmt);

@@ -32,7 +32,8 @@ struct PlainFile {
 std::string PatternBytes(size_t n, uint32_t seed);
 
 // Writes a plain backup into `folder`: Info.plist, Manifest.plist (IsEncrypted false), and
-// Manifest.db with two-level files, or Manifest.mbdb with flat files. Returns file ID -> content.
+// Manifest.db with two-level files (records: MBFile, mode 0100600, modified 1600000000), or
+// Manifest.mbdb with flat files. Returns file ID -> content.
 std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
                                                       const std::vector<PlainFile>& files);
 std::map<std::string, std::string> WritePlainMbdbBackup(const std::string& folder,

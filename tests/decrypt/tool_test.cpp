@@ -130,6 +130,10 @@ struct EraCase {
   bool mbdb;
 };
 
+void PrintTo(const EraCase& c, std::ostream* os) {
+  *os << static_cast<int>(c.era);
+}
+
 class ToolRoundTrip : public ::testing::TestWithParam<EraCase> {};
 
 TEST_P(ToolRoundTrip, DecryptsToByteIdenticalFilesWithPrivateModes) {
@@ -157,6 +161,20 @@ TEST_P(ToolRoundTrip, DecryptsToByteIdenticalFilesWithPrivateModes) {
     EXPECT_EQ(ManifestRows(out + "/Manifest.db-decypted"), ManifestRows(plain + "/Manifest.db"));
     expected["Manifest.db-decypted"] = ReadFileOrEmpty(out + "/Manifest.db-decypted");
     EXPECT_EQ(ModeOf(out + "/Manifest.db-decypted"), 0600u);
+    // The encrypted records keep the plain records' metadata.
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_open((out + "/Manifest.db-decypted").c_str(), &db), SQLITE_OK);
+    sqlite3_prepare_v2(db, "SELECT file FROM Files WHERE flags = 1 LIMIT 1", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    FileRecordFields fields;
+    TakeRecordMetadata(std::string(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                                   sqlite3_column_bytes(stmt, 0)),
+                       &fields);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(fields.modified, 1600000000u);
+    EXPECT_EQ(fields.mode, 0100600u);
   }
   EXPECT_EQ(Snapshot(out), expected);
   for (const auto& [id, bytes] : files)

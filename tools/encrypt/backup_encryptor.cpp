@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/status.h"
@@ -114,42 +115,54 @@ struct Db {
   ~Db() { sqlite3_close(handle); }
 };
 
-// Rewrites every file row of the working copy and encrypts the files it names.
+// A file row of the plain Manifest.db.
+struct FileRow {
+  std::string fileId;
+  std::string relativePath;
+  std::string plainRecord;
+};
+
+// Rewrites every file row of the working copy and encrypts the files it names. The rows are read
+// first and updated afterwards, so no row changes under a running query.
 int EncryptDbFiles(const std::string& plain, const std::string& out, const std::string& dbPath,
                    const BuiltKeybag& bag, std::string* error) {
   Db db;
   if (sqlite3_open(dbPath.c_str(), &db.handle) != SQLITE_OK) {
     return Fail(error, "cannot open the copy of Manifest.db");
   }
-  sqlite3_stmt* select = nullptr;
-  sqlite3_stmt* update = nullptr;
-  int rc = sqlite3_prepare_v2(db.handle, "SELECT fileID, relativePath FROM Files WHERE flags = 1",
-                              -1, &select, nullptr);
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_prepare_v2(db.handle, "UPDATE Files SET file = ?1 WHERE fileID = ?2", -1, &update,
-                            nullptr);
+  std::vector<FileRow> rows;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.handle, "SELECT fileID, relativePath, file FROM Files WHERE flags = 1",
+                         -1, &stmt, nullptr) != SQLITE_OK) {
+    return Fail(error, std::string("Manifest.db: ") + sqlite3_errmsg(db.handle));
   }
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(select);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const char* id = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const char* path = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    const auto* record = static_cast<const char*>(sqlite3_column_blob(stmt, 2));
+    if (id == nullptr || !IsFileId(id)) continue;
+    rows.push_back({id, path ? path : "",
+                    record ? std::string(record, sqlite3_column_bytes(stmt, 2)) : std::string()});
+  }
+  sqlite3_finalize(stmt);
+  if (sqlite3_prepare_v2(db.handle, "UPDATE Files SET file = ?1 WHERE fileID = ?2", -1, &stmt,
+                         nullptr) != SQLITE_OK) {
     return Fail(error, std::string("Manifest.db: ") + sqlite3_errmsg(db.handle));
   }
   sqlite3_exec(db.handle, "BEGIN", nullptr, nullptr, nullptr);
   int result = kOk;
   uint32_t turn = 0;
-  while (result == kOk && sqlite3_step(select) == SQLITE_ROW) {
-    const char* id = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-    const char* path = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-    if (id == nullptr || !IsFileId(id)) continue;
-    const std::string fileId = id;
-    const std::string sub = fileId.substr(0, 2);
-    const std::string source = JoinPath(JoinPath(plain, sub), fileId);
+  for (const FileRow& row : rows) {
+    const std::string sub = row.fileId.substr(0, 2);
+    const std::string source = JoinPath(JoinPath(plain, sub), row.fileId);
     const std::optional<uint64_t> size = FileSize(source);
     if (!size) continue;
     FileRecordFields fields;
-    fields.relativePath = path ? path : "";
+    fields.inode = turn + 1;
+    TakeRecordMetadata(row.plainRecord, &fields);
+    fields.relativePath = row.relativePath;
     fields.size = *size;
     fields.protectionClass = 1 + (turn++ % 4);
-    fields.inode = turn;
     std::string key, blob;
     if (!NewFileKey(bag, fields.protectionClass, &key, &blob)) {
       result = Fail(error, "key generation failed");
@@ -157,20 +170,19 @@ int EncryptDbFiles(const std::string& plain, const std::string& out, const std::
     }
     fields.encryptionKey = blob;
     const std::string record = BuildFileRecord(fields);
-    if (int mk = MakeDirectories(JoinPath(out, sub))) {
-      result = Fail(error, "cannot create " + sub, mk);
+    if (int rc = MakeDirectories(JoinPath(out, sub))) {
+      result = Fail(error, "cannot create " + sub, rc);
       break;
     }
-    if ((result = EncryptFile(source, key, JoinPath(JoinPath(out, sub), fileId), error))) break;
-    sqlite3_bind_blob(update, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(update, 2, fileId.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(update) != SQLITE_DONE) {
+    if ((result = EncryptFile(source, key, JoinPath(JoinPath(out, sub), row.fileId), error))) break;
+    sqlite3_bind_blob(stmt, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, row.fileId.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
       result = Fail(error, std::string("Manifest.db: ") + sqlite3_errmsg(db.handle));
     }
-    sqlite3_reset(update);
+    sqlite3_reset(stmt);
   }
-  sqlite3_finalize(select);
-  sqlite3_finalize(update);
+  sqlite3_finalize(stmt);
   sqlite3_exec(db.handle, result == kOk ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
   return result;
 }

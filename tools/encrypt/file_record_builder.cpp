@@ -60,4 +60,24 @@ std::string BuildFileRecord(const FileRecordFields& f) {
   return ToBinaryPlist(root.get());
 }
 
+void TakeRecordMetadata(std::string_view record, FileRecordFields* fields) {
+  PlistPtr root = ParseBinaryPlist(record);
+  plist_t objects = PlistDictItem(root.get(), "$objects", PLIST_ARRAY);
+  const std::optional<uint64_t> rootUid =
+      PlistDictUid(PlistDictItem(root.get(), "$top", PLIST_DICT), "root");
+  if (objects == nullptr || !rootUid || *rootUid >= plist_array_get_size(objects)) return;
+  plist_t file = plist_array_get_item(objects, static_cast<uint32_t>(*rootUid));
+  auto take32 = [&](const char* key, uint32_t* out) {
+    const std::optional<uint64_t> v = PlistDictUint(file, key);
+    if (v && *v <= UINT32_MAX) *out = static_cast<uint32_t>(*v);
+  };
+  take32("Mode", &fields->mode);
+  take32("UserID", &fields->userId);
+  take32("GroupID", &fields->groupId);
+  take32("LastModified", &fields->modified);
+  take32("Birth", &fields->birth);
+  take32("LastStatusChange", &fields->statusChanged);
+  fields->inode = PlistDictUint(file, "InodeNumber").value_or(fields->inode);
+}
+
 }  // namespace qm

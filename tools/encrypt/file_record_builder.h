@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -24,5 +25,10 @@ struct FileRecordFields {
 
 // The binary property list bytes; empty when libplist fails.
 std::string BuildFileRecord(const FileRecordFields& fields);
+
+// Copies the metadata members (Mode, InodeNumber, UserID, GroupID, LastModified, Birth,
+// LastStatusChange) of an existing MBFile record into `fields`; members that are missing, of
+// another type or out of range, and records that do not parse, leave `fields` as it was.
+void TakeRecordMetadata(std::string_view record, FileRecordFields* fields);
 
 }  // namespace qm
