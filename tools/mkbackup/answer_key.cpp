@@ -65,13 +65,18 @@ void ResolveIntact(KeyDatabase& key, const Blob& fileBytes) {
   }
   std::unordered_multimap<uint64_t, size_t> byPrefix;
   byPrefix.reserve(refs.size());
+  // A first filter on three bytes keeps most file positions away from the hash map.
+  std::vector<bool> maybe(1u << 24);
+  auto three = [](const uint8_t* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; };
   for (size_t i = 0; i < refs.size(); ++i) {
     uint64_t prefix;
     std::memcpy(&prefix, refs[i].needle->data(), 8);
     byPrefix.emplace(prefix, i);
+    maybe[three(refs[i].needle->data())] = true;
   }
   if (!refs.empty() && fileBytes.size() >= 8) {
     for (size_t at = 0; at + 8 <= fileBytes.size(); ++at) {
+      if (!maybe[three(fileBytes.data() + at)]) continue;
       uint64_t prefix;
       std::memcpy(&prefix, fileBytes.data() + at, 8);
       auto [first, last] = byPrefix.equal_range(prefix);

@@ -137,9 +137,14 @@ void WriteSmsDatabase(Context& ctx) {
                           "mime_type, transfer_state, is_outgoing) VALUES (?,?,?,?,?,?,?,?)");
   Statement insMessageAttachment(db.handle(), "INSERT INTO message_attachment_join VALUES (?, ?)");
 
+  std::map<int64_t, std::string> serviceOf;
+  for (const auto& h : handles)
+    serviceOf[h.rowId] = h.service;
   std::set<int64_t> keep;  // rows whose presence the readers' cases rely on
   std::vector<int64_t> longRows;
   std::map<int64_t, std::vector<size_t>> mediaOfMessage;  // message -> pendingMedia indices
+  std::map<int64_t, int64_t> chatLinkOf;  // message -> its chat_message_join row (no index on
+                                          // message_id alone)
   const int64_t start = ctx.backupTime - kSeconds1970To2001 - 540LL * 86400;
   int64_t date = start;
   const int64_t step = std::max<int64_t>(60, 530LL * 86400 / std::max(1, ctx.profile.messages));
@@ -173,9 +178,8 @@ void WriteSmsDatabase(Context& ctx) {
 
   auto addMessage = [&](const Value& text, int64_t handle, bool fromMe, Value when, int64_t chat,
                         const Value& roomName, int attachments) {
-    const auto& h = std::find_if(handles.begin(), handles.end(),
-                                 [&](const HandleRow& r) { return r.rowId == handle; });
-    const std::string service = h != handles.end() ? h->service : "SMS";
+    const auto h = serviceOf.find(handle);
+    const std::string service = h != serviceOf.end() ? h->second : "SMS";
     const int64_t whenSeconds = std::holds_alternative<int64_t>(when) ? std::get<int64_t>(when) : 0;
     std::vector<Value> v = {
         rng.Uuid(),
@@ -200,7 +204,10 @@ void WriteSmsDatabase(Context& ctx) {
     if (wide) v.push_back(int64_t{0});
     insMessage.Run(v);
     const int64_t id = db.LastRowId();
-    if (chat != 0) insChatMessage.Run({chat, id});
+    if (chat != 0) {
+      insChatMessage.Run({chat, id});
+      chatLinkOf[id] = db.LastRowId();
+    }
     if (attachments > 0) addAttachments(id, whenSeconds, fromMe, attachments);
     return id;
   };
@@ -289,7 +296,10 @@ void WriteSmsDatabase(Context& ctx) {
       }
     }
     const auto links = rowsWhere("message_attachment_join", "message_id");
-    const auto chatLinks = rowsWhere("chat_message_join", "message_id");
+    std::set<int64_t> chatLinks;
+    for (int64_t m : doomed) {
+      if (auto it = chatLinkOf.find(m); it != chatLinkOf.end()) chatLinks.insert(it->second);
+    }
     if (wide) {
       Statement guidOf(db.handle(), "SELECT guid FROM message WHERE ROWID=?");
       Statement insDeleted(db.handle(), "INSERT INTO deleted_messages (guid) VALUES (?)");
