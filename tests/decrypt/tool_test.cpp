@@ -377,7 +377,15 @@ TEST_F(ToolOnEncryptedBackup, RefusesPasswordArgumentsAndOutputInsideTheBackup) 
   ToolRun run = RunTool({enc_, out_, kPassword}, "");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_THAT(run.output, HasSubstr("standard input"));
-  for (const std::string& inside : {enc_, enc_ + "/out", enc_ + "/./x/../out", tmp_.Sub("enc/")}) {
+  // A link into a sub-folder of the backup, then "..": the kernel lands in the backup folder.
+  std::string anySub;
+  for (const auto& e : fs::directory_iterator(enc_)) {
+    if (e.is_directory()) anySub = e.path().string();
+  }
+  ASSERT_FALSE(anySub.empty());
+  fs::create_directory_symlink(anySub, tmp_.Sub("link"));
+  for (const std::string& inside : {enc_, enc_ + "/out", enc_ + "/./x/../out", tmp_.Sub("enc/"),
+                                    tmp_.Sub("link/../out"), tmp_.Sub("link/new/../../out")}) {
     run = RunTool({enc_, inside}, std::string(kPassword) + "\n");
     EXPECT_NE(run.exitCode, 0) << inside;
     EXPECT_THAT(run.output, HasSubstr("inside the backup folder")) << inside;

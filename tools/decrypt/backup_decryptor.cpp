@@ -7,8 +7,6 @@
 #include <atomic>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "tools/decrypt/keybag.h"
 #include "tools/decrypt/manifest_plist.h"
 #include "tools/decrypt/mbdb_records.h"
+#include "tools/decrypt/output_folder.h"
 
 namespace qm {
 namespace {
@@ -62,56 +61,6 @@ struct FileJob {
   PlainLength length;
 };
 
-// Absolute, lexically normal form of `path`: the longest existing prefix is resolved with
-// realpath (links included), the rest is appended with "." and ".." applied.
-std::string CanonicalPath(const std::string& path) {
-  std::string abs = path;
-  if (abs.empty() || abs[0] != '/') {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-    abs = JoinPath(cwd, path);
-  }
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos < abs.size()) {
-    size_t next = abs.find('/', pos);
-    if (next == std::string::npos) next = abs.size();
-    const std::string part = abs.substr(pos, next - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = next + 1;
-  }
-  // Resolve the longest prefix that exists.
-  for (size_t keep = parts.size() + 1; keep-- > 0;) {
-    std::string prefix = "/";
-    for (size_t i = 0; i < keep; ++i)
-      prefix = JoinPath(prefix, parts[i]);
-    char resolved[PATH_MAX];
-    if (::realpath(prefix.c_str(), resolved) == nullptr) continue;
-    std::string out = resolved;
-    for (size_t i = keep; i < parts.size(); ++i)
-      out = JoinPath(out, parts[i]);
-    return out;
-  }
-  return abs;
-}
-
-bool IsSameOrInside(const std::string& inner, const std::string& outer) {
-  if (inner == outer) return true;
-  const std::string prefix = outer.back() == '/' ? outer : outer + "/";
-  return inner.compare(0, prefix.size(), prefix) == 0;
-}
-
-// Creates the output folder (and missing parents) and makes it private to the user.
-int PrepareOutputFolder(const std::string& outFolder) {
-  if (int rc = MakeDirectories(outFolder, 0700)) return rc;
-  if (::chmod(outFolder.c_str(), 0700) != 0) return errno;
-  return kOk;
-}
-
 class Decryptor {
  public:
   Decryptor(const std::string& backupFolder, const std::string& outFolder, std::ostream& log,
@@ -120,10 +69,10 @@ class Decryptor {
 
   int Run(std::string_view password, const DecryptOptions& options) {
     if (!DirectoryExists(backup_)) return Fatal("backup folder not found: " + backup_);
-    if (IsSameOrInside(CanonicalPath(out_), CanonicalPath(backup_))) {
+    if (IsSameOrInside(out_, backup_)) {
       return Fatal("the output folder lies inside the backup folder; nothing is written there");
     }
-    if (int rc = PrepareOutputFolder(out_)) {
+    if (int rc = PreparePrivateFolder(out_)) {
       log_.Line("Error: cannot create the output folder " + out_ + ": " + std::strerror(rc));
       return rc;
     }
