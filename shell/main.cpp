@@ -5,6 +5,7 @@
 // Shutdown: the preview players are ended and the temporary preview files deleted.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include "platform/app_data.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   instance.SetWindow(window);
+  if (const QScreen* screen = window->screen()) {
+    window->move(screen->availableGeometry().center() - window->rect().center());
+  }
   window->show();
   window->activateWindow();
   app.exec();

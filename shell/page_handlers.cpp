@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -40,6 +41,9 @@ void CItunesBackupVrtWnd::Init() {
   list_ = Control<QTreeWidget>(QStringLiteral("BackupFileList"));
   if (!list_ || !Control(QStringLiteral("BtnSelDir")) || !Control(QStringLiteral("BtnNext1")))
     return;
+  list_->header()->resizeSection(0, 220);
+  list_->header()->resizeSection(1, 270);
+  list_->header()->setStretchLastSection(true);
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
     Notify(TNotify{QStringLiteral("click"), QStringLiteral("BtnNext1")});
   });

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "shell/assist_menu.h"
+#include "shell/events.h"
 #include "shell/language_store.h"
 #include "shell/main_wnd.h"
 #include "shell/message_box.h"
@@ -51,6 +52,16 @@ int TakeScreenshots(const QString& folder) {
   save(composed, QStringLiteral("assist_menu.png"));
   menu->close();
   Settle();
+
+  // The other wizard step and the scan page.
+  window.SelectStep(2);
+  Settle();
+  save(window.grab(), QStringLiteral("category_page.png"));
+  window.SelectStep(1);
+  QmEvent showScan(kEventScanState, 0);
+  QApplication::sendEvent(&window, &showScan);
+  Settle();
+  save(window.grab(), QStringLiteral("scan_page.png"));
 
   LanguageSection& messages = LanguageStore::Instance().Section(QStringLiteral("Messages"));
   const struct {
