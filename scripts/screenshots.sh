@@ -12,6 +12,7 @@ if [ ! -x "$build/bin/quellmira" ]; then
   cmake --build "$build" --target quellmira -j "$(nproc)"
 fi
 mkdir -p "$out"
+build="$(cd "$build" && pwd)"
 # Show the demo backup when one was generated (scripts/run.sh makes it), never the user's own.
 if [ -d "$build/demo/Apple Computer" ]; then
   export XDG_DATA_HOME="$build/demo"
