@@ -65,8 +65,20 @@ void WritePlists(const std::string& folder) {
 
 }  // namespace
 
+// Writes the content of file `id` in the chosen layout.
+void WriteContent(const std::string& folder, const std::string& id, const std::string& content,
+                  bool twoLevel) {
+  std::string dir = folder;
+  if (twoLevel) {
+    dir += "/" + id.substr(0, 2);
+    std::filesystem::create_directories(dir);
+  }
+  WriteFileBytes(dir + "/" + id, content);
+}
+
 std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
-                                                      const std::vector<PlainFile>& files) {
+                                                      const std::vector<PlainFile>& files,
+                                                      bool twoLevel) {
   WritePlists(folder);
   sqlite3* db = nullptr;
   sqlite3_open((folder + "/Manifest.db").c_str(), &db);
@@ -80,8 +92,7 @@ std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
   std::map<std::string, std::string> byId;
   for (const PlainFile& f : files) {
     const std::string id = MbdbFileId(f.domain, f.relativePath);
-    std::filesystem::create_directories(folder + "/" + id.substr(0, 2));
-    WriteFileBytes(folder + "/" + id.substr(0, 2) + "/" + id, f.content);
+    WriteContent(folder, id, f.content, twoLevel);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Files VALUES (?1, ?2, ?3, 1, ?4)", -1, &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -104,7 +115,8 @@ std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
 }
 
 std::map<std::string, std::string> WritePlainMbdbBackup(const std::string& folder,
-                                                        const std::vector<PlainFile>& files) {
+                                                        const std::vector<PlainFile>& files,
+                                                        bool twoLevel) {
   WritePlists(folder);
   Mbdb mbdb;
   mbdb.version = 5;
@@ -123,7 +135,7 @@ std::map<std::string, std::string> WritePlainMbdbBackup(const std::string& folde
     rec.properties.push_back({std::string("com.apple.test"), std::string("x")});
     mbdb.records.push_back(rec);
     const std::string id = MbdbFileId(f.domain, f.relativePath);
-    WriteFileBytes(folder + "/" + id, f.content);
+    WriteContent(folder, id, f.content, twoLevel);
     byId[id] = f.content;
   }
   WriteFileBytes(folder + "/Manifest.mbdb", SerializeMbdb(mbdb));

@@ -34,10 +34,13 @@ std::string PatternBytes(size_t n, uint32_t seed);
 // Writes a plain backup into `folder`: Info.plist, Manifest.plist (IsEncrypted false), and
 // Manifest.db with two-level files (records: MBFile, mode 0100600, modified 1600000000), or
 // Manifest.mbdb with flat files. Returns file ID -> content.
+// `twoLevel` puts each file in the sub-folder of its first two hex digits, else flat.
 std::map<std::string, std::string> WritePlainDbBackup(const std::string& folder,
-                                                      const std::vector<PlainFile>& files);
+                                                      const std::vector<PlainFile>& files,
+                                                      bool twoLevel = true);
 std::map<std::string, std::string> WritePlainMbdbBackup(const std::string& folder,
-                                                        const std::vector<PlainFile>& files);
+                                                        const std::vector<PlainFile>& files,
+                                                        bool twoLevel = false);
 
 std::string ReadFileOrEmpty(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& data);

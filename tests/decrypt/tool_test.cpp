@@ -20,6 +20,7 @@
 #include "tools/decrypt/key_derivation.h"
 #include "tools/decrypt/keybag.h"
 #include "tools/decrypt/manifest_plist.h"
+#include "tools/decrypt/mbdb_records.h"
 #include "tools/decrypt/plist_node.h"
 #include "tools/encrypt/backup_encryptor.h"
 #include "tools/encrypt/file_record_builder.h"
@@ -126,12 +127,14 @@ void EditEncryptedManifest(const std::string& folder, const std::function<void(s
 }
 
 struct EraCase {
+  const char* name;
   BackupEra era;
   bool mbdb;
+  bool twoLevel;
 };
 
 void PrintTo(const EraCase& c, std::ostream* os) {
-  *os << static_cast<int>(c.era);
+  *os << c.name;
 }
 
 class ToolRoundTrip : public ::testing::TestWithParam<EraCase> {};
@@ -140,8 +143,9 @@ TEST_P(ToolRoundTrip, DecryptsToByteIdenticalFilesWithPrivateModes) {
   TempFolder tmp;
   const std::string plain = tmp.Sub("plain"), enc = tmp.Sub("enc"), out = tmp.Sub("out/deeper");
   fs::create_directories(plain);
-  const auto files = GetParam().mbdb ? test::WritePlainMbdbBackup(plain, SampleFiles())
-                                     : test::WritePlainDbBackup(plain, SampleFiles());
+  const auto files = GetParam().mbdb
+                         ? test::WritePlainMbdbBackup(plain, SampleFiles(), GetParam().twoLevel)
+                         : test::WritePlainDbBackup(plain, SampleFiles(), GetParam().twoLevel);
   std::string error;
   ASSERT_EQ(EncryptBackup(plain, enc, FastOptions(GetParam().era), &error), kOk) << error;
   // The encrypted twin carries no plain content.
@@ -151,6 +155,12 @@ TEST_P(ToolRoundTrip, DecryptsToByteIdenticalFilesWithPrivateModes) {
     }
   }
   const auto before = Snapshot(enc);
+  // The twin keeps the plain folder's layout.
+  for (const auto& [rel, bytes] : Snapshot(plain)) {
+    if (IsFileId(fs::path(rel).filename().string())) {
+      EXPECT_EQ(before.count(rel), 1u) << rel;
+    }
+  }
 
   const ToolRun run = RunTool({enc, out}, std::string(kPassword) + "\n");
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -188,15 +198,38 @@ TEST_P(ToolRoundTrip, DecryptsToByteIdenticalFilesWithPrivateModes) {
   EXPECT_THAT(run.output, Not(HasSubstr("Error")));
 }
 
+// Each era in its usual layout, and the other layout of each manifest kind.
 INSTANTIATE_TEST_SUITE_P(Eras, ToolRoundTrip,
-                         ::testing::Values(EraCase{BackupEra::kIos10_2, false},
-                                           EraCase{BackupEra::kIos10_0, false},
-                                           EraCase{BackupEra::kMbdb, true}),
-                         [](const auto& info) {
-                           return info.index == 0   ? std::string("ios10_2")
-                                  : info.index == 1 ? "ios10_0"
-                                                    : "mbdb";
-                         });
+                         ::testing::Values(EraCase{"ios10_2", BackupEra::kIos10_2, false, true},
+                                           EraCase{"ios10_0", BackupEra::kIos10_0, false, true},
+                                           EraCase{"mbdb", BackupEra::kMbdb, true, false},
+                                           EraCase{"ios10_2_flat", BackupEra::kIos10_2, false,
+                                                   false},
+                                           EraCase{"mbdb_two_level", BackupEra::kMbdb, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EncryptBackupInPlace, ReplacesThePlainFolderByItsEncryptedTwin) {
+  TempFolder tmp;
+  const std::string folder = tmp.Sub("backup");
+  fs::create_directories(folder);
+  const auto files = test::WritePlainDbBackup(folder, SampleFiles());
+  std::string error;
+  ASSERT_EQ(EncryptBackupInPlace(folder + "/", FastOptions(BackupEra::kAuto), &error), kOk)
+      << error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+  ManifestPlist plist;
+  ASSERT_EQ(ParseManifestPlist(ReadFileOrEmpty(folder + "/Manifest.plist"), &plist, &error), kOk);
+  EXPECT_TRUE(plist.isEncrypted);
+  const ToolRun run = RunTool({folder, tmp.Sub("out")}, std::string(kPassword) + "\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const auto& [id, bytes] : files)
+    EXPECT_EQ(ReadFileOrEmpty(tmp.Sub("out/" + id)), bytes);
+  // A folder that is no backup stays as it was.
+  fs::create_directories(tmp.Sub("empty"));
+  EXPECT_NE(EncryptBackupInPlace(tmp.Sub("empty"), FastOptions(BackupEra::kAuto), &error), kOk);
+  EXPECT_TRUE(fs::is_directory(tmp.Sub("empty")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 3);
+}
 
 class ToolOnEncryptedBackup : public ::testing::Test {
  protected:

@@ -237,6 +237,9 @@ class Decryptor {
       FileJob job;
       job.fileId = fileId;
       job.sourcePath = JoinPath(backup_, fileId);
+      if (!FileExists(job.sourcePath)) {
+        job.sourcePath = JoinPath(JoinPath(backup_, fileId.substr(0, 2)), fileId);
+      }
       const unsigned char* k = reinterpret_cast<const unsigned char*>(rec.encryptionKey->data());
       job.keyClass =
           uint32_t{k[0]} | (uint32_t{k[1]} << 8) | (uint32_t{k[2]} << 16) | (uint32_t{k[3]} << 24);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -115,6 +117,14 @@ struct Db {
   ~Db() { sqlite3_close(handle); }
 };
 
+// Where the plain file of `fileId` lies, relative to the plain folder: "xx/<id>" (two-level) or
+// "<id>" (flat), the usual layout of the manifest kind tried first. The encrypted twin keeps it.
+std::string PlainFileOf(const std::string& plain, const std::string& fileId, bool twoLevelFirst) {
+  const std::string twoLevel = JoinPath(fileId.substr(0, 2), fileId);
+  if (twoLevelFirst) return FileExists(JoinPath(plain, twoLevel)) ? twoLevel : fileId;
+  return FileExists(JoinPath(plain, fileId)) ? fileId : twoLevel;
+}
+
 // A file row of the plain Manifest.db.
 struct FileRow {
   std::string fileId;
@@ -153,8 +163,8 @@ int EncryptDbFiles(const std::string& plain, const std::string& out, const std::
   int result = kOk;
   uint32_t turn = 0;
   for (const FileRow& row : rows) {
-    const std::string sub = row.fileId.substr(0, 2);
-    const std::string source = JoinPath(JoinPath(plain, sub), row.fileId);
+    const std::string relative = PlainFileOf(plain, row.fileId, true);
+    const std::string source = JoinPath(plain, relative);
     const std::optional<uint64_t> size = FileSize(source);
     if (!size) continue;
     FileRecordFields fields;
@@ -170,11 +180,13 @@ int EncryptDbFiles(const std::string& plain, const std::string& out, const std::
     }
     fields.encryptionKey = blob;
     const std::string record = BuildFileRecord(fields);
-    if (int rc = MakeDirectories(JoinPath(out, sub))) {
+    const size_t slash = relative.find('/');
+    const std::string sub = slash == std::string::npos ? "" : relative.substr(0, slash);
+    if (int rc = sub.empty() ? 0 : MakeDirectories(JoinPath(out, sub))) {
       result = Fail(error, "cannot create " + sub, rc);
       break;
     }
-    if ((result = EncryptFile(source, key, JoinPath(JoinPath(out, sub), row.fileId), error))) break;
+    if ((result = EncryptFile(source, key, JoinPath(out, relative), error))) break;
     sqlite3_bind_blob(stmt, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, row.fileId.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
@@ -217,7 +229,8 @@ int EncryptMbdbBackup(const std::string& plain, const std::string& out, const Bu
   for (MbdbRecord& rec : mbdb.records) {
     if (!rec.IsRegularFile() || !rec.domain || !rec.path) continue;
     const std::string fileId = MbdbFileId(*rec.domain, *rec.path);
-    const std::string source = JoinPath(plain, fileId);
+    const std::string relative = PlainFileOf(plain, fileId, false);
+    const std::string source = JoinPath(plain, relative);
     const std::optional<uint64_t> size = FileSize(source);
     if (!size) continue;
     const uint32_t cls = 1 + (turn++ % 4);
@@ -226,7 +239,13 @@ int EncryptMbdbBackup(const std::string& plain, const std::string& out, const Bu
     rec.encryptionKey = blob;
     rec.protectionClass = static_cast<uint8_t>(cls);
     rec.size = *size;
-    if (int rc = EncryptFile(source, key, JoinPath(out, fileId), error)) return rc;
+    const size_t slash = relative.find('/');
+    if (slash != std::string::npos) {
+      if (int rc = MakeDirectories(JoinPath(out, relative.substr(0, slash)))) {
+        return Fail(error, "cannot create a sub-folder of " + out, rc);
+      }
+    }
+    if (int rc = EncryptFile(source, key, JoinPath(out, relative), error)) return rc;
   }
   if (int rc = WriteWholeFile(JoinPath(out, "Manifest.mbdb"), SerializeMbdb(mbdb))) {
     return Fail(error, "cannot write Manifest.mbdb", rc);
@@ -276,6 +295,27 @@ int EncryptBackup(const std::string& plainFolder, const std::string& outFolder,
   if (int rc = CopyOtherFiles(plainFolder, outFolder, error)) return rc;
   return era == BackupEra::kMbdb ? EncryptMbdbBackup(plainFolder, outFolder, bag, error)
                                  : EncryptDbBackup(plainFolder, outFolder, bag, error);
+}
+
+int EncryptBackupInPlace(const std::string& folder, const EncryptOptions& options,
+                         std::string* error) {
+  std::string base = folder;
+  while (base.size() > 1 && base.back() == '/')
+    base.pop_back();
+  std::string twin = base + ".encrypting-XXXXXX";
+  if (::mkdtemp(twin.data()) == nullptr) return Fail(error, "cannot create " + twin, errno);
+  std::error_code ec;
+  int rc = EncryptBackup(base, twin, options, error);
+  const std::string old = twin + ".plain";
+  if (rc == kOk && ::rename(base.c_str(), old.c_str()) != 0) {
+    rc = Fail(error, "cannot move " + base + " aside", errno);
+  }
+  if (rc == kOk && ::rename(twin.c_str(), base.c_str()) != 0) {
+    rc = Fail(error, "cannot move the encrypted twin into place", errno);
+    ::rename(old.c_str(), base.c_str());
+  }
+  std::filesystem::remove_all(rc == kOk ? old : twin, ec);
+  return rc;
 }
 
 }  // namespace qm

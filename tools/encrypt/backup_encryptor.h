@@ -7,7 +7,8 @@
 //   EncryptionKey, ProtectionClass and Size, the whole database encrypted with the manifest key;
 //   or Manifest.mbdb (plain) whose file records carry the encryption key;
 // - every file encrypted with its own random key (AES-256-CBC, zero IV, PKCS#7), in the layout of
-//   the plain folder; the other top-level files (Info.plist, Status.plist, ...) copied.
+//   the plain folder (two-level or flat, whichever each file uses); the other top-level files
+//   (Info.plist, Status.plist, ...) copied.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,10 @@ bool ParseBackupEra(const std::string& text, BackupEra* era);
 // The plain folder is only read.
 int EncryptBackup(const std::string& plainFolder, const std::string& outFolder,
                   const EncryptOptions& options, std::string* error = nullptr);
+
+// Replaces the plain backup in `folder` by its encrypted twin: encrypts into a new sibling folder,
+// then swaps the two and removes the plain one. On failure `folder` is left as it was.
+int EncryptBackupInPlace(const std::string& folder, const EncryptOptions& options,
+                         std::string* error = nullptr);
 
 }  // namespace qm
