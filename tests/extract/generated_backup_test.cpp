@@ -1,0 +1,410 @@
+// The extractors on backups written by the backup generator, against its answer key: the key
+// lists every row the SQLite library stored, and the records expected here are computed from
+// those rows by the plain rules (nested first-match searches, stable date sorts).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/utf.h"
+#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/extract/calls_extract.h"
+#include "sqlite_reader/extract/contact_names.h"
+#include "sqlite_reader/extract/contacts_extract.h"
+#include "sqlite_reader/extract/messages_extract.h"
+#include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/whatsapp_extract.h"
+#include "sqlite_reader/record_sort.h"
+#include "tests/extract/fixtures.h"
+
+namespace qm::test {
+namespace {
+
+using nlohmann::json;
+
+struct Generated {
+  std::string folder;
+  json key;
+
+  std::string DatabasePath(const std::string& name) const {
+    return folder + "/" + key["databases"][name]["backup_path"].get<std::string>();
+  }
+};
+
+enum class CallStore { kCallRecord, kCall };
+
+// Runs the generator program: the tiny profile with the given message layout and call table.
+const Generated& Backup(int messageColumns, CallStore calls) {
+  static std::map<std::pair<int, CallStore>, Generated> made;
+  const auto id = std::make_pair(messageColumns, calls);
+  auto it = made.find(id);
+  if (it != made.end()) return it->second;
+  const std::string callTable = calls == CallStore::kCall ? "call" : "zcallrecord";
+  const std::string out = TempDir() + "/generated_" + std::to_string(messageColumns) + callTable;
+  std::filesystem::remove_all(out);
+  // The generator's own leaks are not this test's subject.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" QM_RUNTIME_DIR "/mkbackup' --out '" +
+                              out + "' --answer-key '" + out + ".json' --profile tiny --seed 3" +
+                              " --message-columns " + std::to_string(messageColumns) + " --calls " +
+                              callTable + " > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Generated g;
+  g.folder = out;
+  std::ifstream(out + ".json") >> g.key;
+  return made.emplace(id, std::move(g)).first->second;
+}
+
+// One table of the key, its values looked up by column name.
+class KeyRows {
+ public:
+  KeyRows(const Generated& g, const std::string& db, const std::string& table)
+      : table_(g.key["databases"][db]["tables"][table]) {
+    const auto& columns = table_["columns"];
+    for (size_t i = 0; i < columns.size(); ++i)
+      index_[columns[i].get<std::string>()] = i;
+  }
+
+  // The live rows, in row-key order.
+  std::vector<const json*> Live() const {
+    std::vector<const json*> rows;
+    for (const json& row : table_["rows"]) {
+      if (!row.value("deleted", false)) rows.push_back(&row);
+    }
+    return rows;
+  }
+
+  const json& Get(const json* row, const std::string& column) const {
+    return (*row)["values"][index_.at(column)];
+  }
+  std::u16string Text(const json* row, const std::string& column) const {
+    const json& v = Get(row, column);
+    return v.is_string() ? Utf8ToUtf16(v.get<std::string>()) : std::u16string();
+  }
+  // A value the decoders take as an integer: stored in one to four bytes (a whole REAL is
+  // stored as an integer).
+  std::optional<uint32_t> Int(const json* row, const std::string& column) const {
+    const json& v = Get(row, column);
+    double d;
+    if (v.is_number_integer()) {
+      d = static_cast<double>(v.get<int64_t>());
+    } else if (v.is_number_float() && std::trunc(v.get<double>()) == v.get<double>()) {
+      d = v.get<double>();
+    } else {
+      return std::nullopt;
+    }
+    if (d < 0 || d > 2147483647.0) return std::nullopt;
+    return static_cast<uint32_t>(d);
+  }
+  // Seconds since 2001 stored as an integer or (with a fraction) as a float.
+  std::u16string Date2001(const json* row, const std::string& column, bool floats) const {
+    if (const auto v = Int(row, column)) return DateText2001(*v);
+    const json& v = Get(row, column);
+    if (!floats || !v.is_number_float()) return {};
+    const auto seconds = WholeSeconds(v.get<double>());
+    return seconds ? DateText2001(*seconds) : std::u16string();
+  }
+
+ private:
+  const json& table_;
+  std::map<std::string, size_t> index_;
+};
+
+std::vector<ContactEntry> KeyContacts(const Generated& g) {
+  const KeyRows rows(g, "addressbook", "ABPersonFullTextSearch_content");
+  std::vector<ContactEntry> contacts;
+  for (const json* row : rows.Live()) {
+    ContactEntry c;
+    c.name = JoinContactName(rows.Text(row, "c0First"), rows.Text(row, "c1Last"));
+    c.company = rows.Text(row, "c6Organization");
+    c.phones = rows.Text(row, "c15Phone");
+    contacts.push_back(std::move(c));
+  }
+  return contacts;
+}
+
+std::u16string FirstName(const std::vector<ContactEntry>& contacts, const std::u16string& a) {
+  for (const ContactEntry& c : contacts) {
+    if (c.phones.find(a) != std::u16string::npos) return c.name;
+  }
+  return {};
+}
+
+template <typename Record>
+std::vector<Record> LiveOnly(const std::vector<Record>& records) {
+  std::vector<Record> live;
+  for (const Record& r : records) {
+    if (r.deleted == 0) live.push_back(r);
+  }
+  return live;
+}
+
+class GeneratedBackup : public testing::TestWithParam<std::pair<int, CallStore>> {
+ protected:
+  const Generated& backup() { return Backup(GetParam().first, GetParam().second); }
+};
+
+TEST_P(GeneratedBackup, Messages) {
+  const Generated& g = backup();
+  const KeyRows messageRows(g, "sms", "message"), handleRows(g, "sms", "handle"),
+      attachmentRows(g, "sms", "attachment"), linkRows(g, "sms", "message_attachment_join");
+  const std::vector<ContactEntry> contacts = KeyContacts(g);
+
+  std::vector<SmsMessage> expected;
+  for (const json* row : messageRows.Live()) {
+    SmsMessage m;
+    m.rowId = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
+    m.text = messageRows.Text(row, "text");
+    if (m.text.empty()) continue;
+    m.handleId = static_cast<int32_t>(messageRows.Int(row, "handle_id").value_or(0));
+    m.date = messageRows.Date2001(row, "date", false);
+    m.isFromMe = messageRows.Get(row, "is_from_me") == 1 ? 1 : 0;
+    for (const json* h : handleRows.Live()) {
+      if ((*h)["rowid"] == m.handleId) {
+        m.address = handleRows.Text(h, "id");
+        break;
+      }
+    }
+    if (!m.address.empty()) m.contactName = FirstName(contacts, m.address);
+    // The first attachment (in reading order) whose first link names this message.
+    for (const json* a : attachmentRows.Live()) {
+      if (attachmentRows.Text(a, "filename").empty()) continue;
+      const json* link = nullptr;
+      for (const json* l : linkRows.Live()) {
+        if (linkRows.Get(l, "attachment_id") == (*a)["rowid"]) {
+          link = l;
+          break;
+        }
+      }
+      if (link != nullptr && linkRows.Get(link, "message_id") == m.rowId) {
+        m.attachmentName = attachmentRows.Text(a, "filename");
+        break;
+      }
+    }
+    expected.push_back(std::move(m));
+  }
+  SortByDate(expected);
+
+  Conversations conversations;
+  uint64_t highest = 0;
+  ASSERT_EQ(extractMessages(conversations, g.DatabasePath("sms"), {}, g.DatabasePath("addressbook"),
+                            highest),
+            0);
+  size_t named = 0, attached = 0;
+  for (const auto& [handle, list] : conversations) {
+    std::vector<SmsMessage> mine;
+    for (const SmsMessage& m : expected) {
+      if (m.handleId == handle) mine.push_back(m);
+    }
+    EXPECT_EQ(ShowAll(LiveOnly(list)), ShowAll(mine)) << "conversation " << handle;
+    for (const SmsMessage& m : mine) {
+      named += !m.contactName.empty();
+      attached += !m.attachmentName.empty();
+    }
+  }
+  EXPECT_GT(named, 0u);
+  EXPECT_GT(attached, 0u);
+  EXPECT_TRUE(conversations.count(999999));  // a handle key that matches no handle
+}
+
+TEST_P(GeneratedBackup, Contacts) {
+  const Generated& g = backup();
+  std::vector<ContactEntry> expected;
+  for (ContactEntry c : KeyContacts(g)) {
+    if (c.phones.empty()) continue;
+    if (c.name.empty()) c.name = u"No Name";
+    c.phones = CleanPhoneText(c.phones);
+    expected.push_back(std::move(c));
+  }
+  SortByName(expected);
+  std::vector<ContactEntry> contacts;
+  uint64_t highest = 0;
+  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ(extractContacts(g.DatabasePath("addressbook"), contacts, highest), 0);
+  EXPECT_EQ(ShowAll(LiveOnly(contacts)), ShowAll(expected));
+}
+
+TEST_P(GeneratedBackup, Calls) {
+  const Generated& g = backup();
+  const std::vector<ContactEntry> contacts = KeyContacts(g);
+  const bool coreData = GetParam().second == CallStore::kCallRecord;
+  const KeyRows rows(g, "callhistory", coreData ? "ZCALLRECORD" : "call");
+  std::vector<CallEntry> expected;
+  for (const json* row : rows.Live()) {
+    CallEntry c;
+    if (coreData) {
+      c.isIncoming = rows.Get(row, "ZORIGINATED") == 0 ? 1 : 0;
+      c.date = rows.Date2001(row, "ZDATE", true);
+      c.duration = rows.Int(row, "ZDURATION").value_or(0);
+      c.address = rows.Text(row, "ZADDRESS");
+    } else {
+      c.isIncoming = rows.Get(row, "flags") == 0 ? 1 : 0;
+      if (const auto v = rows.Int(row, "date")) c.date = DateText1970(*v);
+      c.duration = rows.Int(row, "duration").value_or(0);
+      c.address = rows.Text(row, "address");
+    }
+    if (c.date.empty() || c.address.empty()) continue;
+    if (c.address.size() > 4) c.contactName = FirstName(contacts, c.address);
+    expected.push_back(std::move(c));
+  }
+  SortByDate(expected);
+  ASSERT_FALSE(expected.empty());
+  std::vector<CallEntry> calls;
+  ASSERT_EQ(extractCalls(calls, g.DatabasePath("callhistory"), g.DatabasePath("addressbook")), 0);
+  EXPECT_EQ(ShowAll(LiveOnly(calls)), ShowAll(expected));
+}
+
+TEST_P(GeneratedBackup, Notes) {
+  const Generated& g = backup();
+  const KeyRows bodyRows(g, "notes", "ZNOTEBODY"), titleRows(g, "notes", "ZNOTE");
+  std::vector<NoteEntry> expected, titles;
+  for (const json* row : bodyRows.Live()) {
+    NoteEntry n;
+    n.noteId = bodyRows.Int(row, "ZOWNER").value_or(0);
+    n.body = bodyRows.Text(row, "ZCONTENT");
+    expected.push_back(std::move(n));
+  }
+  for (const json* row : titleRows.Live()) {
+    NoteEntry n;
+    n.noteId = titleRows.Int(row, "ZINTEGERID").value_or(0);
+    if (const auto v = titleRows.Int(row, "ZMODIFICATIONDATE")) n.date = DateText1970(*v);
+    n.title = titleRows.Text(row, "ZTITLE");
+    titles.push_back(std::move(n));
+  }
+  for (NoteEntry& note : expected) {
+    for (auto it = titles.begin(); it != titles.end(); ++it) {
+      if (it->noteId == note.noteId) {
+        note.title = it->title;
+        note.date = it->date;
+        titles.erase(it);
+        break;
+      }
+    }
+  }
+  for (const NoteEntry& t : titles) {
+    if (!t.title.empty()) expected.push_back(t);
+  }
+  std::erase_if(expected, [](const NoteEntry& n) { return n.title.empty() && n.body.empty(); });
+  bool entity = false;
+  for (NoteEntry& n : expected) {
+    entity = entity || n.body.find(u"&amp;lt;") != std::u16string::npos;
+    n.title = NoteHtmlToText(n.title);
+    n.body = NoteHtmlToText(n.body);
+  }
+  EXPECT_TRUE(entity);
+  ASSERT_FALSE(expected.empty());
+  std::vector<NoteEntry> notes;
+  ASSERT_EQ(extractNotes(g.DatabasePath("notes"), notes), 0);
+  EXPECT_EQ(ShowAll(LiveOnly(notes)), ShowAll(expected));
+}
+
+TEST_P(GeneratedBackup, WhatsApp) {
+  const Generated& g = backup();
+  const KeyRows messageRows(g, "whatsapp", "ZWAMESSAGE"),
+      sessionRows(g, "whatsapp", "ZWACHATSESSION"), memberRows(g, "whatsapp", "ZWAGROUPMEMBER"),
+      mediaRows(g, "whatsapp", "ZWAMEDIAITEM");
+  const auto cut = [](const std::u16string& id, bool onlyWithAt) {
+    const size_t at = id.find(u'@');
+    if (at == std::u16string::npos) return onlyWithAt ? std::u16string() : id;
+    return id.substr(0, at);
+  };
+  std::vector<WaMember> members;
+  for (const json* row : memberRows.Live()) {
+    WaMember m;
+    m.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
+    m.sessionId = memberRows.Int(row, "ZCHATSESSION").value_or(0);
+    m.memberId = cut(memberRows.Text(row, "ZMEMBERJID"), false);
+    m.memberName = memberRows.Text(row, "ZCONTACTNAME");
+    members.push_back(std::move(m));
+  }
+  std::vector<WaSession> sessions;
+  for (const json* row : sessionRows.Live()) {
+    WaSession s;
+    s.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
+    s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"), true);
+    s.title = sessionRows.Text(row, "ZPARTNERNAME");
+    bool first = true;
+    for (const WaMember& m : members) {
+      if (m.sessionId != s.key) continue;
+      if (first) {
+        s.memberIds = m.memberId;
+        s.memberNames = m.memberName;
+        first = false;
+      } else {
+        s.memberIds += u"," + m.memberId;
+        if (!m.memberName.empty()) s.memberNames += u"," + m.memberName;
+      }
+    }
+    sessions.push_back(std::move(s));
+  }
+  std::vector<WaMessage> expected;
+  size_t fromMedia = 0, groupSenders = 0;
+  for (const json* row : messageRows.Live()) {
+    WaMessage m;
+    m.rowId = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
+    m.isFromMe = messageRows.Get(row, "ZISFROMME") == 1 ? 1 : 0;
+    m.sessionId = static_cast<int32_t>(messageRows.Int(row, "ZCHATSESSION").value_or(-1));
+    m.memberId = messageRows.Int(row, "ZGROUPMEMBER").value_or(0);
+    m.mediaId = messageRows.Int(row, "ZMEDIAITEM").value_or(0);
+    m.date = messageRows.Date2001(row, "ZMESSAGEDATE", true);
+    m.text = messageRows.Text(row, "ZTEXT");
+    for (const WaSession& s : sessions) {
+      if (s.key != static_cast<uint32_t>(m.sessionId)) continue;
+      m.senderId = s.partnerId;
+      m.senderName = s.title;
+      m.chatTitle = s.title;
+      m.chatIds = s.memberIds.empty() ? s.partnerId : s.memberIds;
+      m.chatNames = s.memberNames.empty() ? s.title : s.memberNames;
+      if (m.isFromMe == 1) {
+        m.senderName = u"Me";
+        m.senderId.clear();
+      } else if (m.memberId >= 2) {
+        for (const WaMember& member : members) {
+          if (member.key == m.memberId) {
+            m.senderName = member.memberName;
+            m.senderId = member.memberId;
+            ++groupSenders;
+            break;
+          }
+        }
+      }
+      break;
+    }
+    if (m.mediaId != 0 && m.text.empty()) {
+      for (const json* item : mediaRows.Live()) {
+        if ((*item)["rowid"] == m.mediaId) {
+          m.text = mediaRows.Text(item, "ZMEDIALOCALPATH");
+          ++fromMedia;
+          break;
+        }
+      }
+    }
+    if (!m.text.empty()) expected.push_back(std::move(m));
+  }
+  SortByDate(expected);
+  EXPECT_GT(fromMedia, 0u);
+  EXPECT_GT(groupSenders, 0u);
+
+  WhatsAppConversations chats;
+  ASSERT_EQ(extractWhatsApp(g.DatabasePath("whatsapp"), chats), 0);
+  size_t seen = 0;
+  for (const auto& [session, list] : chats) {
+    std::vector<WaMessage> mine;
+    for (const WaMessage& m : expected) {
+      if (m.sessionId == session) mine.push_back(m);
+    }
+    EXPECT_EQ(ShowAll(LiveOnly(list)), ShowAll(mine)) << "session " << session;
+    seen += mine.size();
+  }
+  EXPECT_EQ(seen, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedBackup,
+                         testing::Values(std::make_pair(38, CallStore::kCallRecord),
+                                         std::make_pair(51, CallStore::kCall)));
+
+}  // namespace
+}  // namespace qm::test
