@@ -2,6 +2,7 @@
 
 #include "engine/app_media_split.h"
 #include "engine/media_names.h"
+#include "sqlite_reader/record_sort.h"
 
 namespace qm {
 namespace {

@@ -1,0 +1,113 @@
+// The engine of the backup being scanned: its folder, summary, layout, manifest, progress
+// accounting and the intermediate results of some readers. One engine lives for the whole run;
+// `Open` and the category steps run on the scan worker, everything else between scans.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/backup_info.h"
+#include "engine/backup_path.h"
+#include "engine/category_containers.h"
+#include "engine/manifest_entry.h"
+#include "engine/media_records.h"
+#include "engine/progress_callback.h"
+
+namespace qm {
+
+// Weight of one unit of work when the engine starts (`Open`), and while a backup is decrypted.
+inline constexpr int kOpenStep = 11;
+inline constexpr int kDecryptStep = 10;
+inline constexpr int64_t kDefaultRowLimit = 20000;
+
+class BackupEngine {
+ public:
+  // Sets and creates the work folder (user-only), removes what an earlier run left behind
+  // (CleanUp) and discovers the backups on this computer.
+  BackupEngine();
+  // Removes the decrypted working files and the preview files.
+  ~BackupEngine();
+  BackupEngine(const BackupEngine&) = delete;
+  BackupEngine& operator=(const BackupEngine&) = delete;
+
+  // Copies `info` into `selected` and makes its folder the current folder.
+  void SelectBackup(const BackupInfo& info);
+
+  // Opens the selected backup: decrypts it first when it is encrypted, then loads its manifest
+  // (Manifest.db when the folder holds one, else Manifest.mbdb). Reports 0, then 1 once the
+  // backup is readable, then progress + step. Returns 0; kInvalidInput when no manifest exists
+  // (the category steps still find the databases by their fixed file IDs); a manifest reader's
+  // code; the decryption tool's code; or the callback's non-zero answer.
+  int Open(const std::u16string& password);
+
+  // Deletes the files of the decryption output folder, the decrypted working files listed in
+  // `backupFiles` and the three preview files. Nothing outside the working root and the work
+  // folder's preview files is ever deleted.
+  void CleanUp();
+
+  // Starts the decryption tool on `backupFolder` and follows its progress. Returns 0 and sets
+  // `outputFolder` when the tool ran to its end; kWrongPassword; kInvalidInput when it cannot be
+  // started; or the callback's non-zero answer.
+  int RunDecryptionTool(const std::u16string& password, std::u16string& outputFolder,
+                        const std::u16string& backupFolder);
+
+  // File categories, walking the manifest. Each reports its progress per entry; a non-zero
+  // answer of the callback ends the walk at once and is returned, leaving the records found so
+  // far unsorted.
+  int ScanCameraRoll(MediaList& cameraRoll, MediaList& photoStream);
+  int ScanMessageAttachments(AttachmentList& attachments);
+  // Gathers App Photos and App Videos into `media` and WhatsApp's files into
+  // `whatsAppAttachments`.
+  int ScanAppMedia(AppMediaList& media);
+  // Appends the WhatsApp files that ScanAppMedia gathered.
+  int ScanWhatsAppAttachments(MediaList& media);
+
+  // Database categories. Each adds half a step to the progress when it ends.
+  int ScanMessages(MessagesByChat& messages);
+  int ScanContacts(ContactList& contacts);
+  int ScanCallHistory(CallList& calls);
+  int ScanNotes(NoteList& notes);
+  int ScanWhatsApp(WhatsAppChats& chats);
+
+  // Table dumps of the messages and contacts databases, written to `destination` (UTF-8).
+  int ExportMessagesCsv(const std::string& destination);
+  int ExportContactsCsv(const std::string& destination);
+
+  // The layout that BackupFilePath needs for the current backup.
+  BackupLayout Layout() const;
+  // The path of the backup file `fileId` in the current backup; empty for an invalid ID.
+  std::u16string PathOf(std::string_view fileId) const;
+
+  // Hands `value` to the callback, if one is set; returns its answer (0 without a callback).
+  int Report(int value) const;
+
+  std::u16string currentFolder;  // the backup folder read; after decryption, the output folder
+  std::u16string workFolder;     // ends with '/'; home of the tool copy and the preview files
+  BackupInfo selected;
+  std::vector<std::u16string> backupFolders;
+  std::vector<std::u16string> backupFiles;  // files of the backup being decrypted, then the
+                                            // decrypted working files
+  ManifestList manifest;
+  ProgressCallback callback = nullptr;
+  void* callbackUser = nullptr;
+  uint64_t totalBytes = 0;  // sum of entry sizes of the last folder listing
+  int32_t progress = 0;     // accumulated percentage
+  int32_t step = 0;         // weight of one unit of work
+  int64_t messagesLimit = kDefaultRowLimit;
+  int64_t contactsLimit = kDefaultRowLimit;
+  bool hasManifestDb = false;
+  MessagesByChat messagesByChat;
+  OtherChats qqChats;
+  OtherChats weChatChats;
+  WhatsAppChats whatsAppChats;
+  MediaList whatsAppAttachments;
+
+ private:
+  // Adds half a step when a database category has ended and reports it. Returns `result`, or the
+  // callback's answer when `result` is 0.
+  int FinishDatabaseCategory(int result);
+};
+
+}  // namespace qm

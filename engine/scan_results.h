@@ -1,0 +1,38 @@
+// The result containers of one scan, filled by the worker and read once it has ended.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/category_containers.h"
+#include "engine/media_records.h"
+#include "engine/scan_category.h"
+
+namespace qm {
+
+struct ScanResults {
+  MediaList cameraRoll;
+  MediaList photoStream;
+  AppMediaList appMedia;  // everything the app media step found, before the split
+  AppMediaGroups appPhotos;
+  AppMediaGroups appVideos;
+  MessagesByChat messages;
+  AttachmentList messageAttachments;
+  ContactList contacts;
+  CallList callHistory;
+  NoteList notes;
+  WhatsAppChats whatsApp;
+  MediaList whatsAppAttachments;
+
+  void Clear() { *this = ScanResults(); }
+};
+
+// Records of a category in `results`, split by their deleted marker. File categories have no
+// deleted records.
+struct CategoryCount {
+  size_t live = 0;
+  size_t deleted = 0;
+  size_t Total() const { return live + deleted; }
+};
+CategoryCount CountOf(const ScanResults& results, ScanCategory category);
+
+}  // namespace qm

@@ -1,0 +1,362 @@
+// The scan from open to finish over backups written in the test: categories, progress, pause,
+// stop, the scan protocol's messages, and an untouched backup folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "engine/backup_engine.h"
+#include "engine/file_ids.h"
+#include "engine/scan_worker.h"
+#include "engine/working_root.h"
+#include "platform/files.h"
+#include "platform/status.h"
+#include "platform/utf.h"
+#include "tests/engine/test_support.h"
+#include "tests/engine_scan/test_backup.h"
+
+namespace qm {
+namespace {
+
+using test::ManifestKind;
+using Message = std::pair<int, int>;
+
+std::u16string U(const std::string& s) {
+  return Utf8ToUtf16(s);
+}
+
+// Keeps the engine's work folder and working root inside a temporary application-data folder.
+class AppDataEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<test::TempDir>();
+    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
+  }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<test::TempDir> dir_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
+
+class RecordingSink : public ScanMessageSink {
+ public:
+  void Post(int message, int wParam) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    posts.emplace_back(message, wParam);
+  }
+  void ShowProgress(int percent) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown.push_back(percent);
+  }
+  void CategoryStarted(ScanCategory category) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      started.push_back(category);
+    }
+    if (onStart) onStart(category);
+  }
+
+  std::vector<Message> posts;
+  std::vector<int> shown;
+  std::vector<ScanCategory> started;
+  std::function<void(ScanCategory)> onStart;
+
+ private:
+  std::mutex mutex_;
+};
+
+// Records every value the engine reports before the scan's own callback sees it.
+struct Recorder {
+  ScanControl* control;
+  std::vector<int> values;
+  static int Callback(void* user, int value) {
+    auto* self = static_cast<Recorder*>(user);
+    self->values.push_back(value);
+    return ScanControl::ProgressCallback(self->control, value);
+  }
+};
+
+struct Scan {
+  BackupEngine engine;
+  RecordingSink sink;
+  ScanControl control{&sink};
+  Recorder recorder{&control, {}};
+  ScanResults results;
+  std::unique_ptr<IPhoneRecoveryParse> source;
+
+  // Readies a scan of the backup in `folder`, as the controlling thread does.
+  void Prepare(const std::string& folder) {
+    BackupInfo info;
+    ASSERT_EQ(LoadBackupInfoFromFolder(info, U(folder)), kOk);
+    source = PrepareScan(engine, info, results, control);
+    source->SetProgressCallback(&Recorder::Callback, &recorder);
+  }
+  int Run(const std::string& folder, const ScanOptions& options) {
+    Prepare(folder);
+    return RunScanWorker(*source, options, u"", results, control);
+  }
+};
+
+ScanOptions Only(std::initializer_list<ScanCategory> categories) {
+  ScanOptions options;
+  for (const ScanCategory c : categories)
+    options.Set(c);
+  return options;
+}
+
+std::vector<std::u16string> Names(const MediaList& list) {
+  std::vector<std::u16string> out;
+  for (const MediaFile& f : list)
+    out.push_back(f.name);
+  return out;
+}
+
+// Device files covering the walks' rules; `Check` says what each category must hold.
+void AddMedia(test::TestBackup& b) {
+  b.Add("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG", test::JpegExif(3000));
+  b.Add("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0002.JPG",
+        test::Padded("\xFF\xD8\xFF\xDB\x00\x43JFIF", 3000));
+  b.Add("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0003.PNG",
+        test::Padded("\x89PNG\r\n\x1A\n", 300));
+  b.Add("MediaDomain", "Media/PhotoStreamsData/1/100APPLE/b.jpg", test::JpegJfif(1000));
+  b.Add("MediaDomain", "Media/PhotoStreamsData/1/100APPLE/A.jpg", test::JpegJfif(1001));
+  b.Add("MediaDomain", "Library/SMS/Attachments/ab/12/IMG_5.heic", test::JpegJfif(2000));
+  b.Add("AppDomain-net.whatsapp.WhatsApp", "Library/Media/x.jpg", test::JpegExif(2100));
+  b.Add("AppDomain-com.example.app", "Documents/clip.mp4", test::Mp4(2200));
+  b.Add("AppDomain-com.burbn.instagram", "Documents/a.jpg", test::JpegExif(2300));
+  b.Add("HomeDomain", "Library/Notes/notes.sqlite", test::Padded("SQLite format 3", 4096));
+}
+
+void CheckMedia(const ScanResults& r) {
+  EXPECT_EQ(Names(r.cameraRoll), (std::vector<std::u16string>{u"IMG_0001.JPG"}));
+  ASSERT_EQ(r.cameraRoll.size(), 1u);
+  EXPECT_EQ(r.cameraRoll[0].size, 3000u);
+  EXPECT_EQ(FileSize(Utf16ToUtf8(r.cameraRoll[0].path)), 3000u);
+  EXPECT_EQ(Names(r.photoStream), (std::vector<std::u16string>{u"A.jpg", u"b.jpg"}));
+  ASSERT_EQ(r.messageAttachments.size(), 1u);
+  EXPECT_EQ(r.messageAttachments[0].name, u"IMG_5.JPG");
+  EXPECT_EQ(r.messageAttachments[0].tag, 0);
+  EXPECT_EQ(Names(r.whatsAppAttachments), (std::vector<std::u16string>{u"x.JPG"}));
+  ASSERT_EQ(r.appVideos.count(u"example.app"), 1u);
+  EXPECT_EQ(r.appVideos.at(u"example.app").at(0).name, u"clip.MP4");
+  ASSERT_EQ(r.appPhotos.count(u"burbn.instagram"), 1u);
+  EXPECT_EQ(r.appPhotos.at(u"burbn.instagram").at(0).name, u"a.JPG");
+  EXPECT_EQ(r.appPhotos.size(), 1u);  // WhatsApp's picture is not an app photo
+  EXPECT_EQ(r.appVideos.size(), 1u);
+}
+
+class ScanLayouts : public ::testing::TestWithParam<ManifestKind> {};
+
+TEST_P(ScanLayouts, FullScanFindsTheMediaAndLeavesTheBackupUntouched) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(GetParam());
+  const auto before = test::HashTree(backup.folder());
+
+  Scan scan;
+  EXPECT_EQ(scan.Run(backup.folder(), ScanOptions::All()), kOk);
+  CheckMedia(scan.results);
+  EXPECT_EQ(scan.control.lastResult(), kOk);
+  EXPECT_TRUE(scan.control.finished());
+  ASSERT_FALSE(scan.sink.posts.empty());
+  EXPECT_EQ(scan.sink.posts.front(), Message(kMsgBackupOpened, 0));
+  EXPECT_EQ(scan.sink.posts.back(), Message(kMsgScanFinished, 0));
+  for (size_t i = 1; i < scan.sink.shown.size(); ++i)
+    EXPECT_GT(scan.sink.shown[i], scan.sink.shown[i - 1]) << "shown values go backwards";
+  EXPECT_EQ(test::HashTree(backup.folder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifests, ScanLayouts,
+                         ::testing::Values(ManifestKind::kMbdb, ManifestKind::kDb));
+
+TEST(Scan, BothManifestsReadOnlyManifestDb) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kBoth);
+  // An mbdb that cannot be read: had it been read, the open would fail and find nothing.
+  test::WriteFile(backup.folder() + "/Manifest.mbdb", "not a manifest");
+  Scan scan;
+  scan.Prepare(backup.folder());
+  EXPECT_EQ(scan.engine.Open(u""), kOk);
+  EXPECT_TRUE(scan.engine.hasManifestDb);
+  EXPECT_EQ(RunScanWorker(*scan.source, ScanOptions::All(), u"", scan.results, scan.control), kOk);
+  CheckMedia(scan.results);
+}
+
+TEST(Scan, NotesOnlyProgressAndMessages) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  Scan scan;
+  EXPECT_EQ(scan.Run(backup.folder(), Only({ScanCategory::kNotes})), kOk);
+  EXPECT_EQ(scan.recorder.values, (std::vector<int>{0, 1, 12, 17}));
+  EXPECT_EQ(scan.sink.shown, (std::vector<int>{2, 12, 17}));
+  EXPECT_EQ(
+      scan.sink.posts,
+      (std::vector<Message>{{kMsgBackupOpened, 0}, {kMsgRefreshTree, 0}, {kMsgScanFinished, 0}}));
+}
+
+TEST(Scan, NoManifestStillRunsTheCategories) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kNone);
+  Scan scan;
+  scan.Prepare(backup.folder());
+  EXPECT_EQ(scan.engine.Open(u""), kInvalidInput);
+  // The databases are found by their fixed file IDs, flat in a backup without Manifest.db.
+  EXPECT_EQ(scan.engine.PathOf(kSmsDbFileId), U(backup.folder() + "/" + std::string(kSmsDbFileId)));
+
+  Scan again;
+  again.Prepare(backup.folder());
+  EXPECT_EQ(RunScanWorker(*again.source, Only({ScanCategory::kNotes, ScanCategory::kCameraRoll}),
+                          u"", again.results, again.control),
+            kOk);
+  EXPECT_EQ(again.sink.started,
+            (std::vector<ScanCategory>{ScanCategory::kCameraRoll, ScanCategory::kNotes}));
+  // The walk over an empty manifest reports nothing but still adds its two steps.
+  EXPECT_EQ(again.recorder.values, (std::vector<int>{0, 1, 12, 39}));
+  EXPECT_TRUE(again.results.cameraRoll.empty());  // no manifest: no files to walk
+  EXPECT_EQ(again.sink.posts.back(), Message(kMsgScanFinished, 0));
+}
+
+TEST(Scan, StopWhilePausedEndsWithStoppedAndFinishMessage) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  Scan scan;
+  scan.Prepare(backup.folder());
+
+  std::promise<void> reached, paused;
+  std::shared_future<void> pausedFuture = paused.get_future().share();
+  scan.sink.onStart = [&](ScanCategory c) {
+    if (c != ScanCategory::kCameraRoll) return;
+    reached.set_value();
+    pausedFuture.wait();
+  };
+  int result = -1;
+  std::thread worker([&] {
+    result = RunScanWorker(*scan.source, ScanOptions::All(), u"", scan.results, scan.control);
+  });
+  reached.get_future().wait();
+  scan.control.Pause();
+  paused.set_value();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(scan.control.finished());  // blocked at its next progress report
+  scan.control.RequestStop();
+  scan.control.WaitFinished();
+  worker.join();
+
+  EXPECT_EQ(result, kStopped);
+  EXPECT_EQ(scan.control.lastResult(), kStopped);
+  EXPECT_EQ(scan.sink.started, (std::vector<ScanCategory>{ScanCategory::kCameraRoll}));
+  EXPECT_EQ(scan.sink.posts.back(), Message(kMsgScanFinished, 0));
+}
+
+TEST(Scan, ResumeLetsTheScanFinish) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kMbdb);
+  Scan scan;
+  scan.Prepare(backup.folder());
+  scan.control.Pause();
+  std::thread worker(
+      [&] { RunScanWorker(*scan.source, ScanOptions::All(), u"", scan.results, scan.control); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(scan.control.finished());
+  EXPECT_TRUE(scan.sink.posts.empty());  // waiting at the very first report
+  scan.control.Resume();
+  scan.control.WaitFinished();
+  worker.join();
+  EXPECT_EQ(scan.control.lastResult(), kOk);
+  CheckMedia(scan.results);
+}
+
+TEST(Scan, UntickedCategoriesAreNotRun) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  Scan scan;
+  EXPECT_EQ(scan.Run(backup.folder(), Only({ScanCategory::kReminder})), kOk);
+  EXPECT_TRUE(scan.sink.started.empty());
+  EXPECT_EQ(
+      scan.sink.posts,
+      (std::vector<Message>{{kMsgBackupOpened, 0}, {kMsgRefreshTree, 0}, {kMsgScanFinished, 0}}));
+}
+
+TEST(Scan, EncryptedBackupWithoutTheToolGoesOnWithoutManifest) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  // An enciphered contacts database marks the backup as encrypted.
+  test::WriteFile(backup.folder() + "/31/" + std::string(kAddressBookFileId),
+                  std::string(600, 'E'));
+  Scan scan;
+  scan.Prepare(backup.folder());
+  ASSERT_TRUE(scan.engine.selected.encrypted);
+  EXPECT_EQ(scan.engine.Open(u"secret"), kInvalidInput);
+  EXPECT_TRUE(scan.engine.backupFiles.empty());
+  EXPECT_TRUE(scan.engine.manifest.empty());
+  EXPECT_EQ(scan.engine.currentFolder, U(backup.folder()));
+}
+
+TEST(Scan, CleanUpDeletesOnlyWorkingFiles) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  const auto before = test::HashTree(backup.folder());
+  BackupEngine engine;
+  const std::string work = Utf16ToUtf8(engine.workFolder);
+  ASSERT_FALSE(work.empty());
+  test::WriteFile(work + "tmp.jpg", "x");
+  test::WriteFile(work + "tmp.avi", "x");
+  test::WriteFile(work + "keep.txt", "x");
+  const std::string output = DecryptOutputFolder();
+  ASSERT_EQ(CreateWorkingRoot(), 0);
+  test::WriteFile(output + "/decrypted", "x");
+  // Only files inside the output folder may go, whatever the list holds.
+  engine.backupFiles = {U(backup.folder() + "/Info.plist"),
+                        U(output + "/../../" + std::string(kWorkFolderName) + "/keep.txt"),
+                        U(output + "/decrypted")};
+  engine.CleanUp();
+  EXPECT_FALSE(FileExists(work + "tmp.jpg"));
+  EXPECT_FALSE(FileExists(work + "tmp.avi"));
+  EXPECT_TRUE(FileExists(work + "keep.txt"));
+  EXPECT_FALSE(FileExists(output + "/decrypted"));
+  EXPECT_TRUE(engine.backupFiles.empty());
+  EXPECT_EQ(test::HashTree(backup.folder()), before);
+}
+
+TEST(WorkingRoot, ChoosesByFreeSpace) {
+  const std::vector<MountSpace> mounts = {{"/a", 100}, {"/b", 300}, {"/c", 300}, {"/d", 200}};
+  EXPECT_EQ(ChooseWorkingRoot("/data", kWorkingRootMinFreeBytes + 1, mounts),
+            "/data/VozarededAvariDorururur/KorvandaTempFile/");
+  // Exactly 15 GiB is not enough; the first mount with the most space wins a tie.
+  EXPECT_EQ(ChooseWorkingRoot("/data", kWorkingRootMinFreeBytes, mounts), "/b/KorvandaTempFile/");
+  EXPECT_EQ(ChooseWorkingRoot("/data", 0, {}), "/data/VozarededAvariDorururur/KorvandaTempFile/");
+  EXPECT_EQ(ChooseWorkingRoot("/data", 0, {{"/", 5}}), "/KorvandaTempFile/");
+}
+
+TEST(RecoveryParse, FactoryKinds) {
+  BackupEngine engine;
+  EXPECT_EQ(CreateRecoveryParse(kDeviceSourceKind, &engine), nullptr);
+  EXPECT_EQ(CreateRecoveryParse(7, &engine), nullptr);
+  auto source = CreateRecoveryParse(kLocalBackupSourceKind, &engine);
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->IsLocalSource());
+  EXPECT_EQ(source->GetStatus(), 0);
+}
+
+}  // namespace
+}  // namespace qm
