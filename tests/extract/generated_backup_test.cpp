@@ -20,6 +20,7 @@
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "sqlite_reader/record_sort.h"
 #include "tests/extract/fixtures.h"
+#include "tests/extract/naive_joins.h"
 
 namespace qm::test {
 namespace {
@@ -126,13 +127,6 @@ std::vector<ContactEntry> KeyContacts(const Generated& g) {
   return contacts;
 }
 
-std::u16string FirstName(const std::vector<ContactEntry>& contacts, const std::u16string& a) {
-  for (const ContactEntry& c : contacts) {
-    if (c.phones.find(a) != std::u16string::npos) return c.name;
-  }
-  return {};
-}
-
 template <typename Record>
 std::vector<Record> LiveOnly(const std::vector<Record>& records) {
   std::vector<Record> live;
@@ -168,7 +162,7 @@ TEST_P(GeneratedBackup, Messages) {
         break;
       }
     }
-    if (!m.address.empty()) m.contactName = FirstName(contacts, m.address);
+    m.contactName = NaiveName(contacts, m.address);
     // The first attachment (in reading order) whose first link names this message.
     for (const json* a : attachmentRows.Live()) {
       if (attachmentRows.Text(a, "filename").empty()) continue;
@@ -247,7 +241,7 @@ TEST_P(GeneratedBackup, Calls) {
       c.address = rows.Text(row, "address");
     }
     if (c.date.empty() || c.address.empty()) continue;
-    if (c.address.size() > 4) c.contactName = FirstName(contacts, c.address);
+    if (c.address.size() > 4) c.contactName = NaiveName(contacts, c.address);
     expected.push_back(std::move(c));
   }
   SortByDate(expected);
@@ -274,19 +268,7 @@ TEST_P(GeneratedBackup, Notes) {
     n.title = titleRows.Text(row, "ZTITLE");
     titles.push_back(std::move(n));
   }
-  for (NoteEntry& note : expected) {
-    for (auto it = titles.begin(); it != titles.end(); ++it) {
-      if (it->noteId == note.noteId) {
-        note.title = it->title;
-        note.date = it->date;
-        titles.erase(it);
-        break;
-      }
-    }
-  }
-  for (const NoteEntry& t : titles) {
-    if (!t.title.empty()) expected.push_back(t);
-  }
+  NaiveNotes(expected, titles);
   std::erase_if(expected, [](const NoteEntry& n) { return n.title.empty() && n.body.empty(); });
   bool entity = false;
   for (NoteEntry& n : expected) {
@@ -326,22 +308,17 @@ TEST_P(GeneratedBackup, WhatsApp) {
     s.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
     s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"), true);
     s.title = sessionRows.Text(row, "ZPARTNERNAME");
-    bool first = true;
-    for (const WaMember& m : members) {
-      if (m.sessionId != s.key) continue;
-      if (first) {
-        s.memberIds = m.memberId;
-        s.memberNames = m.memberName;
-        first = false;
-      } else {
-        s.memberIds += u"," + m.memberId;
-        if (!m.memberName.empty()) s.memberNames += u"," + m.memberName;
-      }
-    }
     sessions.push_back(std::move(s));
   }
+  NaiveMemberLists(sessions, members);
+  std::vector<WaMediaItem> media;
+  for (const json* row : mediaRows.Live()) {
+    WaMediaItem item;
+    item.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
+    item.mediaPath = mediaRows.Text(row, "ZMEDIALOCALPATH");
+    media.push_back(std::move(item));
+  }
   std::vector<WaMessage> expected;
-  size_t fromMedia = 0, groupSenders = 0;
   for (const json* row : messageRows.Live()) {
     WaMessage m;
     m.rowId = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
@@ -351,39 +328,18 @@ TEST_P(GeneratedBackup, WhatsApp) {
     m.mediaId = messageRows.Int(row, "ZMEDIAITEM").value_or(0);
     m.date = messageRows.Date2001(row, "ZMESSAGEDATE", true);
     m.text = messageRows.Text(row, "ZTEXT");
-    for (const WaSession& s : sessions) {
-      if (s.key != static_cast<uint32_t>(m.sessionId)) continue;
-      m.senderId = s.partnerId;
-      m.senderName = s.title;
-      m.chatTitle = s.title;
-      m.chatIds = s.memberIds.empty() ? s.partnerId : s.memberIds;
-      m.chatNames = s.memberNames.empty() ? s.title : s.memberNames;
-      if (m.isFromMe == 1) {
-        m.senderName = u"Me";
-        m.senderId.clear();
-      } else if (m.memberId >= 2) {
-        for (const WaMember& member : members) {
-          if (member.key == m.memberId) {
-            m.senderName = member.memberName;
-            m.senderId = member.memberId;
-            ++groupSenders;
-            break;
-          }
-        }
-      }
-      break;
-    }
-    if (m.mediaId != 0 && m.text.empty()) {
-      for (const json* item : mediaRows.Live()) {
-        if ((*item)["rowid"] == m.mediaId) {
-          m.text = mediaRows.Text(item, "ZMEDIALOCALPATH");
-          ++fromMedia;
-          break;
-        }
-      }
-    }
-    if (!m.text.empty()) expected.push_back(std::move(m));
+    expected.push_back(std::move(m));
   }
+  NaiveWhatsApp(expected, sessions, members, media);
+  // The backup holds media-only messages and group messages of named members.
+  const size_t fromMedia = std::count_if(expected.begin(), expected.end(), [](const WaMessage& m) {
+    return m.text.starts_with(u"Media/") || m.text.find(u"/Media/") != std::u16string::npos;
+  });
+  const size_t groupSenders =
+      std::count_if(expected.begin(), expected.end(), [](const WaMessage& m) {
+        return m.isFromMe == 0 && m.memberId >= 2 && !m.senderName.empty() &&
+               m.senderName != m.chatTitle;
+      });
   SortByDate(expected);
   EXPECT_GT(fromMedia, 0u);
   EXPECT_GT(groupSenders, 0u);

@@ -12,6 +12,7 @@
 #include "sqlite_reader/extract/notes_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "tests/extract/fixtures.h"
+#include "tests/extract/naive_joins.h"
 
 namespace qm::test {
 namespace {
@@ -64,52 +65,6 @@ class RandomRecords {
   std::vector<std::string> numbers_;
 };
 
-// The plain searches: first match in reading order, by nested loops.
-size_t NaiveFirstContaining(const std::vector<ContactEntry>& contacts, const std::u16string& a) {
-  for (size_t i = 0; i < contacts.size(); ++i) {
-    if (contacts[i].phones.find(a) != std::u16string::npos) return i;
-  }
-  return ContactNameIndex::kNone;
-}
-
-void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle>& handles,
-                   std::vector<SmsAttachment>& attachments,
-                   const std::vector<AttachmentLink>& links,
-                   const std::vector<ContactEntry>& contacts) {
-  for (SmsAttachment& a : attachments) {
-    a.messageId = 0;
-    if (a.rowId == 0) continue;
-    for (const AttachmentLink& l : links) {
-      if (l.attachmentId == a.rowId) {
-        a.messageId = l.messageId;
-        break;
-      }
-    }
-  }
-  for (SmsMessage& m : messages) {
-    m.address.clear();
-    m.contactName.clear();
-    m.attachmentName.clear();
-    for (const SmsHandle& h : handles) {
-      if (h.rowId != 0 && h.rowId == static_cast<uint32_t>(m.handleId)) {
-        m.address = h.id;
-        break;
-      }
-    }
-    if (!m.address.empty()) {
-      const size_t c = NaiveFirstContaining(contacts, m.address);
-      if (c != ContactNameIndex::kNone) m.contactName = contacts[c].name;
-    }
-    if (m.rowId == 0) continue;
-    for (const SmsAttachment& a : attachments) {
-      if (a.messageId == m.rowId) {
-        m.attachmentName = a.fileName;
-        break;
-      }
-    }
-  }
-}
-
 TEST(Joins, ContactLookupEqualsTheSubstringSearch) {
   RandomRecords random(7);
   const std::vector<ContactEntry> contacts = random.Contacts(300);
@@ -119,7 +74,7 @@ TEST(Joins, ContactLookupEqualsTheSubstringSearch) {
     const size_t expected = NaiveFirstContaining(contacts, address);
     ASSERT_EQ(index.firstContaining(address), expected) << Utf16ToUtf8(address);
     const std::u16string* name = index.nameFor(address);
-    if (address.empty() || expected == ContactNameIndex::kNone) {
+    if (address.empty() || expected == kNoContact) {
       EXPECT_EQ(name, nullptr);
     } else {
       ASSERT_NE(name, nullptr);
@@ -203,9 +158,7 @@ TEST(Joins, CallNamesEqualTheNestedSearch) {
     c.address = random.Address();
   std::vector<CallEntry> expected = calls;
   for (CallEntry& c : expected) {
-    if (c.address.size() <= 4) continue;
-    const size_t i = NaiveFirstContaining(contacts, c.address);
-    if (i != ContactNameIndex::kNone) c.contactName = contacts[i].name;
+    if (c.address.size() > 4) c.contactName = NaiveName(contacts, c.address);
   }
   ContactNameIndex index(contacts);
   NameCalls(calls, index);
@@ -222,22 +175,8 @@ TEST(Joins, NotesEqualTheListSearch) {
     titles[i].date = Utf8ToUtf16(std::to_string(random.Below(9)));
     if (random.Below(4) != 0) titles[i].title = u"title " + Utf8ToUtf16(std::to_string(i));
   }
-  // The plain form: take the first title row of the same key out of the list.
   std::vector<NoteEntry> expected = bodies;
-  std::vector<NoteEntry> left = titles;
-  for (NoteEntry& note : expected) {
-    for (auto it = left.begin(); it != left.end(); ++it) {
-      if (it->noteId == note.noteId) {
-        note.title = it->title;
-        note.date = it->date;
-        left.erase(it);
-        break;
-      }
-    }
-  }
-  for (const NoteEntry& t : left) {
-    if (!t.title.empty()) expected.push_back(t);
-  }
+  NaiveNotes(expected, titles);
   JoinNotes(bodies, titles);
   EXPECT_EQ(ShowAll(bodies), ShowAll(expected));
 }
@@ -273,54 +212,9 @@ TEST(Joins, WhatsAppEqualsTheNestedSearches) {
   }
 
   std::vector<WaSession> expectedSessions = sessions;
-  for (WaSession& s : expectedSessions) {
-    bool first = true;
-    for (const WaMember& m : members) {
-      if (m.sessionId != s.key) continue;
-      if (first) {
-        s.memberIds = m.memberId;
-        s.memberNames = m.memberName;
-        first = false;
-      } else {
-        s.memberIds += u"," + m.memberId;
-        if (!m.memberName.empty()) s.memberNames += u"," + m.memberName;
-      }
-    }
-  }
-  std::vector<WaMessage> expected;
-  for (WaMessage m : messages) {
-    for (const WaSession& s : expectedSessions) {
-      if (s.key == 0 || s.key != static_cast<uint32_t>(m.sessionId)) continue;
-      m.senderId = s.partnerId;
-      m.senderName = s.title;
-      m.chatTitle = s.title;
-      m.chatIds = s.memberIds.empty() ? s.partnerId : s.memberIds;
-      m.chatNames = s.memberNames.empty() ? s.title : s.memberNames;
-      if (m.isFromMe == 1) {
-        m.senderName = u"Me";
-        m.senderId.clear();
-      } else if (m.memberId >= 2) {
-        for (const WaMember& g : members) {
-          if (g.key == m.memberId) {
-            m.senderName = g.memberName;
-            m.senderId = g.memberId;
-            break;
-          }
-        }
-      }
-      break;
-    }
-    if (m.mediaId != 0 && m.text.empty()) {
-      for (const WaMediaItem& item : media) {
-        if (item.key == m.mediaId) {
-          m.text = item.mediaPath;
-          break;
-        }
-      }
-    }
-    if (!m.text.empty()) expected.push_back(m);
-  }
-
+  NaiveMemberLists(expectedSessions, members);
+  std::vector<WaMessage> expected = messages;
+  NaiveWhatsApp(expected, expectedSessions, members, media);
   FillMemberLists(sessions, members);
   for (size_t i = 0; i < sessions.size(); ++i) {
     EXPECT_EQ(sessions[i].memberIds, expectedSessions[i].memberIds) << i;
