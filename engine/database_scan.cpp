@@ -1,37 +1,74 @@
 // The database categories. Each extractor fills its container from the category's database,
-// found by its fixed file ID; a category whose extractor is not part of this build finds
-// nothing and returns at once. Every category adds half a step to the progress when it ends.
+// found by its fixed file ID (WhatsApp's through the manifest). Messages, contacts, call history
+// and notes add half a step to the progress when they end, WhatsApp a whole step.
 #include "engine/backup_engine.h"
+#include "engine/file_ids.h"
+#include "platform/files.h"
 #include "platform/status.h"
+#include "platform/utf.h"
+#include "sqlite_reader/extract/calls_extract.h"
+#include "sqlite_reader/extract/contacts_extract.h"
+#include "sqlite_reader/extract/messages_extract.h"
+#include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/whatsapp_extract.h"
 
 namespace qm {
+namespace {
+
+// Row keys are positive; a limit that does not fit stays as it was.
+void KeepLimit(int64_t& limit, uint64_t highest) {
+  if (highest <= static_cast<uint64_t>(INT64_MAX)) limit = static_cast<int64_t>(highest);
+}
+
+}  // namespace
 
 int BackupEngine::ScanMessages(MessagesByChat& messages) {
   // The messages extractor gathers into `messagesByChat`; the caller's container gets a copy.
   messagesByChat.clear();
+  const ProgressReport report{callback, callbackUser, progress, step / 2};
+  uint64_t highest = static_cast<uint64_t>(messagesLimit);
+  const int rc = extractMessages(messagesByChat, Utf16ToUtf8(PathOf(kSmsDbFileId)), report,
+                                 Utf16ToUtf8(PathOf(kAddressBookFileId)), highest);
+  KeepLimit(messagesLimit, highest);
   for (auto& [handle, list] : messagesByChat) {
     std::vector<SmsMessage>& into = messages[handle];
     into.insert(into.end(), list.begin(), list.end());
   }
-  return FinishDatabaseCategory(kOk);
+  return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanContacts(ContactList& contacts) {
-  contacts.clear();
-  return FinishDatabaseCategory(kOk);
+  uint64_t highest = static_cast<uint64_t>(contactsLimit);
+  const int rc = extractContacts(Utf16ToUtf8(PathOf(kAddressBookFileId)), contacts, highest);
+  KeepLimit(contactsLimit, highest);
+  return FinishDatabaseCategory(rc);
 }
 
-int BackupEngine::ScanCallHistory(CallList& /*calls*/) {
-  return FinishDatabaseCategory(kOk);
+int BackupEngine::ScanCallHistory(CallList& calls) {
+  // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
+  std::string path = Utf16ToUtf8(PathOf(kCallHistoryStoreFileId));
+  if (!FileExists(path)) path = Utf16ToUtf8(PathOf(kCallHistoryDbFileId));
+  const int rc = extractCalls(calls, path, Utf16ToUtf8(PathOf(kAddressBookFileId)));
+  return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanNotes(NoteList& notes) {
-  notes.clear();
-  return FinishDatabaseCategory(kOk);
+  return FinishDatabaseCategory(extractNotes(Utf16ToUtf8(PathOf(kNotesFileId)), notes));
 }
 
-int BackupEngine::ScanWhatsApp(WhatsAppChats& /*chats*/) {
-  return FinishDatabaseCategory(kOk);
+int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
+  // The engine's map gathers the chats; the caller's container gets a copy.
+  whatsAppChats.clear();
+  const std::string fileId = findWhatsAppDatabase(manifest);
+  const std::string path = fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
+  const int rc = extractWhatsApp(path, whatsAppChats);
+  for (const auto& [session, list] : whatsAppChats) {
+    std::vector<WaMessage>& into = chats[session];
+    into.insert(into.end(), list.begin(), list.end());
+  }
+  progress += step;
+  const int answer = Report(progress);
+  return rc != kOk ? rc : answer;
 }
 
 // The table dumps write nothing until their extractors are part of the build; they say so

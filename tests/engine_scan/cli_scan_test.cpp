@@ -81,6 +81,8 @@ TEST(CliScan, OnlyTheNamedCategoriesRun) {
   test::TempDir dir;
   test::TestBackup backup(dir / "backup");
   backup.Add("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG", test::JpegExif(3000));
+  backup.Add("HomeDomain", "Library/Notes/notes.sqlite",  // one page of 4096 bytes, no tables
+             test::Padded(std::string_view("SQLite format 3\0\x10\x00", 18), 4096));
   backup.Write(test::ManifestKind::kMbdb);
   const CliRun run = Scan(dir, {backup.folder(), "--only", "photo_stream,notes"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -127,7 +127,8 @@ void AddMedia(test::TestBackup& b) {
   b.Add("AppDomain-net.whatsapp.WhatsApp", "Library/Media/x.jpg", test::JpegExif(2100));
   b.Add("AppDomain-com.example.app", "Documents/clip.mp4", test::Mp4(2200));
   b.Add("AppDomain-com.burbn.instagram", "Documents/a.jpg", test::JpegExif(2300));
-  b.Add("HomeDomain", "Library/Notes/notes.sqlite", test::Padded("SQLite format 3", 4096));
+  b.Add("HomeDomain", "Library/Notes/notes.sqlite",  // one page of 4096 bytes, no tables
+        test::Padded(std::string_view("SQLite format 3\0\x10\x00", 18), 4096));
 }
 
 void CheckMedia(const ScanResults& r) {
