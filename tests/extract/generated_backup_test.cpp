@@ -358,6 +358,86 @@ TEST_P(GeneratedBackup, WhatsApp) {
   EXPECT_EQ(seen, expected.size());
 }
 
+// Texts of the deleted rows of `table` whose record bytes all survive in the file.
+std::vector<std::u16string> IntactDeletedTexts(const Generated& g, const std::string& db,
+                                               const std::string& table,
+                                               const std::string& column) {
+  const KeyRows rows(g, db, table);
+  std::vector<std::u16string> texts;
+  for (const json& row : g.key["databases"][db]["tables"][table]["rows"]) {
+    if (!row.value("deleted", false) || row["intact"] != true) continue;
+    const std::u16string text = rows.Text(&row, column);
+    if (!text.empty()) texts.push_back(text);
+  }
+  return texts;
+}
+
+// How many of `wanted` are among `found`.
+size_t Found(const std::vector<std::u16string>& wanted, const std::vector<std::u16string>& found) {
+  size_t n = 0;
+  for (const std::u16string& w : wanted)
+    n += std::find(found.begin(), found.end(), w) != found.end();
+  return n;
+}
+
+TEST_P(GeneratedBackup, DeletedRowsComeBackJoinedLikeLiveOnes) {
+  if (!RecoveryFindsDeletedRows()) GTEST_SKIP() << "this build recovers no deleted rows";
+  const Generated& g = backup();
+
+  Conversations conversations;
+  uint64_t highest = 0;
+  extractMessages(conversations, g.DatabasePath("sms"), {}, g.DatabasePath("addressbook"), highest);
+  const KeyRows handleRows(g, "sms", "handle");
+  std::vector<std::u16string> texts;
+  for (const auto& [handle, list] : conversations) {
+    for (const SmsMessage& m : list) {
+      if (m.deleted == 0) continue;
+      EXPECT_EQ(m.rowId, 0u);
+      texts.push_back(m.text);
+      std::u16string address;
+      for (const json* h : handleRows.Live()) {
+        if ((*h)["rowid"] == m.handleId) address = handleRows.Text(h, "id");
+      }
+      EXPECT_EQ(m.address, address) << Show(m);
+    }
+  }
+  const auto wantedMessages = IntactDeletedTexts(g, "sms", "message", "text");
+  EXPECT_GE(2 * Found(wantedMessages, texts), wantedMessages.size());
+
+  if (GetParam().second == CallStore::kCallRecord) {
+    std::vector<CallEntry> calls;
+    extractCalls(calls, g.DatabasePath("callhistory"), g.DatabasePath("addressbook"));
+    std::vector<std::u16string> addresses;
+    for (const CallEntry& c : calls) {
+      if (c.deleted != 0) addresses.push_back(c.address);
+    }
+    const auto wantedCalls = IntactDeletedTexts(g, "callhistory", "ZCALLRECORD", "ZADDRESS");
+    EXPECT_GE(2 * Found(wantedCalls, addresses), wantedCalls.size());
+  }
+
+  std::vector<NoteEntry> notes;
+  extractNotes(g.DatabasePath("notes"), notes);
+  std::vector<std::u16string> bodies;
+  for (const NoteEntry& n : notes) {
+    if (n.deleted != 0) bodies.push_back(n.body);
+  }
+  std::vector<std::u16string> wantedBodies;
+  for (const std::u16string& html : IntactDeletedTexts(g, "notes", "ZNOTEBODY", "ZCONTENT"))
+    wantedBodies.push_back(NoteHtmlToText(html));
+  EXPECT_GE(2 * Found(wantedBodies, bodies), wantedBodies.size());
+
+  WhatsAppConversations chats;
+  extractWhatsApp(g.DatabasePath("whatsapp"), chats);
+  std::vector<std::u16string> waTexts;
+  for (const auto& [session, list] : chats) {
+    for (const WaMessage& m : list) {
+      if (m.deleted != 0) waTexts.push_back(m.text);
+    }
+  }
+  const auto wantedWa = IntactDeletedTexts(g, "whatsapp", "ZWAMESSAGE", "ZTEXT");
+  EXPECT_GE(2 * Found(wantedWa, waTexts), wantedWa.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedBackup,
                          testing::Values(std::make_pair(38, CallStore::kCallRecord),
                                          std::make_pair(51, CallStore::kCall)));
