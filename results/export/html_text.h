@@ -1,0 +1,17 @@
+// Record text made safe for an HTML page: every text a record carries is shown as text, never
+// read as markup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// UTF-8 of `text` with & < > " ' written as character references.
+std::string HtmlEscape(std::u16string_view text);
+
+// As HtmlEscape, and every line break ("\r\n", "\n" or a lone "\r") becomes "<br />", so
+// multi-line texts keep their lines on the page.
+std::string HtmlEscapeKeepBreaks(std::u16string_view text);
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+#include "results/export/table_rows.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "results/export/html_text.h"
+
+namespace qm {
+namespace {
+
+// Cells keep the line breaks of their text visible.
+void Cell(std::string& row, std::u16string_view text) {
+  row += "<td>";
+  row += HtmlEscapeKeepBreaks(text);
+  row += "</td>";
+}
+
+std::u16string Ascii(const char* text) {
+  return std::u16string(text, text + std::strlen(text));
+}
+
+}  // namespace
+
+std::u16string DurationText(int64_t seconds) {
+  char buf[64];
+  long long s = seconds;
+  if (s >= 3600)
+    std::snprintf(buf, sizeof buf, "%lld Hour %lld Min", s / 3600, s % 3600 / 60);
+  else if (s >= 60)
+    std::snprintf(buf, sizeof buf, "%lld Min %lld Sec", s / 60, s % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%lld Sec", s);
+  return Ascii(buf);
+}
+
+std::string CallRow(const CallEntry& call) {
+  std::string row = "\t<tr>";
+  Cell(row, call.contactName);
+  Cell(row, call.address);
+  Cell(row, call.date);
+  Cell(row, call.isIncoming ? u"Incoming" : u"Outgoing");
+  if (call.duration > 0)
+    Cell(row, DurationText(call.duration));
+  else
+    Cell(row, call.isIncoming ? u"Missed" : u"Canceled");
+  row += "</tr>\r\n";
+  return row;
+}
+
+std::string NoteRow(const NoteEntry& note) {
+  std::string row = "\t<tr>";
+  Cell(row, note.title);
+  Cell(row, note.date);
+  Cell(row, note.body);
+  row += "</tr>\r\n";
+  return row;
+}
+
+std::string ContactRow(const ContactEntry& contact) {
+  std::string row = "\t<tr>";
+  Cell(row, contact.name);
+  Cell(row, contact.phones);
+  Cell(row, contact.email);
+  Cell(row, contact.postalAddress);
+  Cell(row, contact.homePage);
+  Cell(row, contact.socialProfile);
+  Cell(row, contact.company);
+  row += "</tr>\r\n";
+  return row;
+}
+
+}  // namespace qm

@@ -1,0 +1,25 @@
+// One table row of the call history, notes and contacts documents: "\t<tr>" + one "<td>" cell per
+// column + "</tr>\r\n", every record text escaped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sqlite_reader/call_entry.h"
+#include "sqlite_reader/contact_entry.h"
+#include "sqlite_reader/note_entry.h"
+
+namespace qm {
+
+// Name, number, date, "Incoming"/"Outgoing", duration ("Missed"/"Canceled" for 0 seconds).
+std::string CallRow(const CallEntry& call);
+// Title, date, text (line breaks kept).
+std::string NoteRow(const NoteEntry& note);
+// Name, phone numbers one per line, e-mail, address, URL, social profile, company.
+std::string ContactRow(const ContactEntry& contact);
+
+// A call's length as shown to the user: "%d Hour %d Min" from one hour on (seconds dropped),
+// "%d Min %d Sec" from one minute on, else "%d Sec".
+std::u16string DurationText(int64_t seconds);
+
+}  // namespace qm

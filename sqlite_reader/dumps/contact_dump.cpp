@@ -1,0 +1,10 @@
+#include "platform/status.h"
+#include "sqlite_reader/dumps/table_dumps.h"
+
+namespace qm {
+
+int dumpContacts(const std::string&, const std::string&, uint64_t) {
+  return kInvalidInput;
+}
+
+}  // namespace qm
