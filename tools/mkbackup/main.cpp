@@ -3,8 +3,11 @@
 
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 
+#include "tools/encrypt/backup_encryptor.h"
 #include "tools/mkbackup/generator.h"
+#include "tools/mkbackup/hostile.h"
 
 int main(int argc, char** argv) {
   qm::mkbackup::Options o;
@@ -29,6 +32,22 @@ int main(int argc, char** argv) {
   app.add_flag("--binary-plist", o.binaryPlist, "Write Info.plist as a binary plist");
   bool noDeletions = false;
   app.add_flag("--no-deletions", noDeletions, "Delete no rows after filling the databases");
+  std::string password, encryptEra = "auto";
+  uint32_t kdfRounds = 0;
+  auto* encrypt = app.add_option("--encrypt", password,
+                                 "Encrypt the finished backup with this password (test data only)");
+  app.add_option("--encrypt-era", encryptEra,
+                 "ios10_2 or ios10_0 (Manifest.db), mbdb, or auto (by the manifest)")
+      ->check(CLI::IsMember({"auto", "ios10_2", "ios10_0", "mbdb"}))
+      ->needs(encrypt);
+  app.add_option("--kdf-rounds", kdfRounds,
+                 "Key derivation rounds of both passes (default: the device's, 10000000 and "
+                 "10000); small counts keep tests fast")
+      ->check(CLI::PositiveNumber)
+      ->needs(encrypt);
+  std::string hostile;
+  app.add_option("--hostile", hostile,
+                 "Damage the finished backup: KIND or KIND:N (see tools/mkbackup/hostile.cpp)");
   CLI11_PARSE(app, argc, argv);
 
   o.deletions = !noDeletions;
@@ -37,7 +56,35 @@ int main(int argc, char** argv) {
   if (layout.empty()) layout = manifest == "db" ? "two-level" : "flat";
   o.layout = layout == "two-level" ? qm::mkbackup::Layout::kTwoLevel : qm::mkbackup::Layout::kFlat;
   o.calls = calls == "call" ? qm::mkbackup::CallStore::kCall : qm::mkbackup::CallStore::kCallRecord;
-  // An encryption step plugs in here through o.afterWrite once its library exists.
+  if (encrypt->count() > 0) {
+    qm::EncryptOptions enc;
+    enc.password = password;
+    qm::ParseBackupEra(encryptEra, &enc.era);
+    if (kdfRounds != 0) enc.dpIterations = enc.iterations = kdfRounds;
+    // The plain backup is replaced by its encrypted twin; file IDs, layout and answer key rows
+    // stay as they are.
+    o.afterWrite = [enc, encryptEra](const std::filesystem::path& folder, nlohmann::json& key) {
+      std::string error;
+      if (qm::EncryptBackupInPlace(folder.string(), enc, &error) != 0)
+        throw std::runtime_error("cannot encrypt the backup: " + error);
+      key["device"]["encrypted"] = true;
+      key["generator"]["encryption"] = {
+          {"era", encryptEra}, {"dp_iterations", enc.dpIterations}, {"iterations", enc.iterations}};
+    };
+  }
+  if (!hostile.empty()) {
+    const qm::mkbackup::HostileCase* c = qm::mkbackup::FindHostileCase(hostile);
+    if (c == nullptr) {
+      std::cerr << "mkbackup: unknown hostile kind " << hostile << "\n";
+      return 1;
+    }
+    o.afterWrite = [hostile, c, before = o.afterWrite](const std::filesystem::path& folder,
+                                                       nlohmann::json& key) {
+      qm::mkbackup::ApplyHostile(hostile, folder, key);
+      key["hostile"] = {{"kind", hostile}, {"summary", c->summary}};
+      if (before) before(folder, key);
+    };
+  }
   try {
     qm::mkbackup::Generate(o);
   } catch (const std::exception& e) {
