@@ -1,24 +1,14 @@
 // quellmira-cli scan <folder> [--only cat,...] [--json FILE] [--password TEXT]: runs a whole
 // scan of one backup as the desktop program does, with a progress bar on stderr, and prints the
 // records found per category. Ctrl-C asks the scan to stop; it ends at its next progress report.
-#include <signal.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "cli/backup_summary.h"
 #include "cli/command_registry.h"
-#include "engine/backup_engine.h"
-#include "engine/scan_worker.h"
+#include "cli/scan_session.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 
@@ -34,64 +24,9 @@ constexpr ScanCategory kListed[] = {
     ScanCategory::kContacts,   ScanCategory::kCallHistory,        ScanCategory::kNotes,
     ScanCategory::kWhatsApp,   ScanCategory::kWhatsAppAttachments};
 
-volatile std::sig_atomic_t gInterrupted = 0;
-void OnInterrupt(int) {
-  gInterrupted = 1;
-}
-
 std::string Text(const std::u16string& s) {
   return Utf16ToUtf8(s);
 }
-
-// The bar on stderr when it is a terminal; one line per category otherwise.
-class TerminalSink : public ScanMessageSink {
- public:
-  TerminalSink() : live_(::isatty(STDERR_FILENO) != 0) {}
-
-  void Post(int message, int wParam) override {
-    if (message == kMsgBackupOpened && wParam == kWrongPasswordParam) {
-      EndLine();
-      std::fprintf(stderr, "wrong password\n");
-    }
-  }
-  void ShowProgress(int percent) override {
-    percent_ = percent;
-    Draw();
-  }
-  void CategoryStarted(ScanCategory category) override {
-    category_.store(static_cast<int>(category));
-    if (live_)
-      Draw();
-    else
-      std::fprintf(stderr, "scanning %s\n", std::string(CategoryName(category)).c_str());
-  }
-  void SourceUnavailable() override { std::fprintf(stderr, "the backup cannot be opened\n"); }
-
-  // Ends the bar's line before other output.
-  void EndLine() {
-    if (live_ && drawn_.exchange(false)) std::fputc('\n', stderr);
-  }
-
- private:
-  void Draw() {
-    if (!live_) return;
-    constexpr int kWidth = 30;
-    const int percent = percent_.load();
-    const int filled = percent * kWidth / 100;
-    const int category = category_.load();
-    const std::string name =
-        category < 0 ? "opening" : std::string(CategoryName(static_cast<ScanCategory>(category)));
-    std::fprintf(stderr, "\r[%s%s] %3d%%  %-22s", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, '.').c_str(), percent, name.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-
-  const bool live_;
-  std::atomic<int> percent_{0};
-  std::atomic<int> category_{-1};
-  std::atomic<bool> drawn_{false};
-};
 
 json MediaJson(const MediaFile& f) {
   return {{"size", f.size}, {"name", Text(f.name)}, {"path", Text(f.path)}};
@@ -221,23 +156,6 @@ json DeviceJson(const BackupInfo& info) {
           {"folderPath", Text(info.folderPath)}, {"displayName", Text(info.displayName)}};
 }
 
-std::string ReasonOf(int code) {
-  switch (code) {
-    case kStopped:
-      return "stopped";
-    case kInvalidInput:
-      return "a file is missing or not what was expected";
-    case kWrongPassword:
-      return "wrong password";
-    case kManifestOpen:
-      return "the manifest cannot be opened";
-    case kQueryFailed:
-      return "the manifest query failed";
-    default:
-      return "error";
-  }
-}
-
 struct ScanCommandOptions {
   std::string folder;
   std::string only;
@@ -245,63 +163,15 @@ struct ScanCommandOptions {
   std::string password;
 };
 
-bool ParseOnly(const std::string& list, ScanOptions& options) {
-  if (list.empty()) {
-    options = ScanOptions::All();
-    return true;
-  }
-  std::stringstream in(list);
-  std::string name;
-  while (std::getline(in, name, ',')) {
-    if (name.empty()) continue;
-    const std::optional<ScanCategory> category = CategoryFromName(name);
-    if (!category) {
-      Fail("unknown category '" + name + "'");
-      return false;
-    }
-    options.Set(*category);
-  }
-  return true;
-}
-
 void RunScan(const ScanCommandOptions& opt) {
   ScanOptions options;
-  if (!ParseOnly(opt.only, options)) return;
-  BackupInfo info;
-  std::error_code error;
-  const std::string folder = std::filesystem::absolute(opt.folder, error).lexically_normal();
-  if (error || LoadBackupInfoFromFolder(info, Utf8ToUtf16(folder)) != 0) {
-    Fail("no backup in " + opt.folder + ": cannot open its Info.plist");
-    return;
-  }
-  const BackupInfo device = info;
+  if (!ParseCategories(opt.only, options)) return;
+  ScanSession session;
+  if (!LoadBackupFolder(opt.folder, session.device)) return;
+  const BackupInfo& device = session.device;
+  const ScanResults& results = session.results;
+  const int result = RunScanSession(session, options, Utf8ToUtf16(opt.password));
 
-  BackupEngine engine;
-  TerminalSink sink;
-  ScanControl control(&sink);
-  ScanResults results;
-  std::unique_ptr<IPhoneRecoveryParse> source = PrepareScan(engine, info, results, control);
-
-  gInterrupted = 0;
-  struct sigaction action = {}, previous = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, &previous);
-  std::thread worker(
-      [&] { RunScanWorker(*source, options, Utf8ToUtf16(opt.password), results, control); });
-  bool stopAsked = false;
-  while (!control.finished()) {
-    if (gInterrupted != 0 && !stopAsked) {
-      control.RequestStop();
-      stopAsked = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  worker.join();
-  ::sigaction(SIGINT, &previous, nullptr);
-  sink.EndLine();
-
-  const int result = control.lastResult();
   std::printf("%-22s %8s %8s\n", "category", "live", "deleted");
   for (const ScanCategory c : kListed) {
     if (!options.Has(c)) continue;
@@ -325,7 +195,7 @@ void RunScan(const ScanCommandOptions& opt) {
     }
   }
   if (result != kOk)
-    Fail("scan ended with code " + std::to_string(result) + ": " + ReasonOf(result));
+    Fail("scan ended with code " + std::to_string(result) + ": " + ScanReasonOf(result));
 }
 
 const CommandRegistration kRegistration([](CLI::App& app) {

@@ -1,0 +1,156 @@
+#include "cli/scan_session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "cli/backup_summary.h"
+#include "engine/scan_worker.h"
+#include "platform/status.h"
+#include "platform/utf.h"
+
+namespace qm::cli {
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+// The bar on stderr when it is a terminal; one line per category otherwise.
+class TerminalSink : public ScanMessageSink {
+ public:
+  TerminalSink() : live_(::isatty(STDERR_FILENO) != 0) {}
+
+  void Post(int message, int wParam) override {
+    if (message == kMsgBackupOpened && wParam == kWrongPasswordParam) {
+      EndLine();
+      std::fprintf(stderr, "wrong password\n");
+    }
+  }
+  void ShowProgress(int percent) override {
+    percent_ = percent;
+    Draw();
+  }
+  void CategoryStarted(ScanCategory category) override {
+    category_.store(static_cast<int>(category));
+    if (live_)
+      Draw();
+    else
+      std::fprintf(stderr, "scanning %s\n", std::string(CategoryName(category)).c_str());
+  }
+  void SourceUnavailable() override { std::fprintf(stderr, "the backup cannot be opened\n"); }
+
+  // Ends the bar's line before other output.
+  void EndLine() {
+    if (live_ && drawn_.exchange(false)) std::fputc('\n', stderr);
+  }
+
+ private:
+  void Draw() {
+    if (!live_) return;
+    constexpr int kWidth = 30;
+    const int percent = percent_.load();
+    const int filled = percent * kWidth / 100;
+    const int category = category_.load();
+    const std::string name =
+        category < 0 ? "opening" : std::string(CategoryName(static_cast<ScanCategory>(category)));
+    std::fprintf(stderr, "\r[%s%s] %3d%%  %-22s", std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), percent, name.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+  const bool live_;
+  std::atomic<int> percent_{0};
+  std::atomic<int> category_{-1};
+  std::atomic<bool> drawn_{false};
+};
+
+}  // namespace
+
+bool ParseCategories(const std::string& list, ScanOptions& options) {
+  if (list.empty()) {
+    options = ScanOptions::All();
+    return true;
+  }
+  std::stringstream in(list);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    if (name.empty()) continue;
+    const std::optional<ScanCategory> category = CategoryFromName(name);
+    if (!category) {
+      Fail("unknown category '" + name + "'");
+      return false;
+    }
+    options.Set(*category);
+  }
+  return true;
+}
+
+bool LoadBackupFolder(const std::string& folder, BackupInfo& info) {
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(folder, error).lexically_normal();
+  if (error || LoadBackupInfoFromFolder(info, Utf8ToUtf16(absolute)) != 0) {
+    Fail("no backup in " + folder + ": cannot open its Info.plist");
+    return false;
+  }
+  return true;
+}
+
+int RunScanSession(ScanSession& session, const ScanOptions& options,
+                   const std::u16string& password) {
+  TerminalSink sink;
+  ScanControl control(&sink);
+  BackupInfo info = session.device;
+  session.source = PrepareScan(session.engine, info, session.results, control);
+
+  gInterrupted = 0;
+  struct sigaction action = {}, previous = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &previous);
+  std::thread worker(
+      [&] { RunScanWorker(*session.source, options, password, session.results, control); });
+  bool stopAsked = false;
+  while (!control.finished()) {
+    if (gInterrupted != 0 && !stopAsked) {
+      control.RequestStop();
+      stopAsked = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  worker.join();
+  ::sigaction(SIGINT, &previous, nullptr);
+  sink.EndLine();
+  // The source keeps the control's callback; the control ends here.
+  session.source->SetProgressCallback(nullptr, nullptr);
+  session.result = control.lastResult();
+  return session.result;
+}
+
+std::string ScanReasonOf(int code) {
+  switch (code) {
+    case kStopped:
+      return "stopped";
+    case kInvalidInput:
+      return "a file is missing or not what was expected";
+    case kWrongPassword:
+      return "wrong password";
+    case kManifestOpen:
+      return "the manifest cannot be opened";
+    case kQueryFailed:
+      return "the manifest query failed";
+    default:
+      return "error";
+  }
+}
+
+}  // namespace qm::cli
