@@ -148,7 +148,15 @@ BackupLayout BackupEngine::Layout() const {
 }
 
 std::u16string BackupEngine::PathOf(std::string_view fileId) const {
-  return BackupFilePath(Layout(), fileId);
+  BackupLayout layout = Layout();
+  std::u16string path = BackupFilePath(layout, fileId);
+  if (layout.encrypted || path.empty() || FileExists(Utf16ToUtf8(path))) return path;
+  // Backups copied between tools do not always keep the layout their manifest implies: a file
+  // missing where the layout puts it is looked for in the other layout before it counts as
+  // missing.
+  layout.hasManifestDb = !layout.hasManifestDb;
+  std::u16string other = BackupFilePath(layout, fileId);
+  return FileExists(Utf16ToUtf8(other)) ? other : path;
 }
 
 int BackupEngine::Report(int value) const {

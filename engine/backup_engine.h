@@ -77,7 +77,9 @@ class BackupEngine {
 
   // The layout that BackupFilePath needs for the current backup.
   BackupLayout Layout() const;
-  // The path of the backup file `fileId` in the current backup; empty for an invalid ID.
+  // The path of the backup file `fileId` in the current backup; empty for an invalid ID. A plain
+  // backup's file that is missing from the layout its manifest implies (two-level with
+  // Manifest.db, else flat) is taken from the other layout when it lies there.
   std::u16string PathOf(std::string_view fileId) const;
 
   // Hands `value` to the callback, if one is set; returns its answer (0 without a callback).

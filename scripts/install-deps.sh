@@ -9,7 +9,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git
   libsqlite3-dev sqlite3 libssl-dev openssl libplist-dev libplist++-dev libplist-utils
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format ccache
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev
   xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata

@@ -76,10 +76,14 @@ bool CMainWnd::Create() {
   return true;
 }
 
-void CMainWnd::WindowInit() {
+void CMainWnd::ApplyOwnLanguage() {
   messages_ = &LanguageStore::Instance().Section(QStringLiteral("Messages"));
   ApplyLanguageSection(this, LanguageStore::Instance().Section(QStringLiteral("MainWnd")),
                        LanguageForm::kPage);
+}
+
+void CMainWnd::WindowInit() {
+  ApplyOwnLanguage();
   backupPage_.Init();
   categoryPage_.Init();
   scanPage_.Init();
@@ -87,9 +91,7 @@ void CMainWnd::WindowInit() {
 }
 
 void CMainWnd::ApplyAllLanguages() {
-  messages_ = &LanguageStore::Instance().Section(QStringLiteral("Messages"));
-  ApplyLanguageSection(this, LanguageStore::Instance().Section(QStringLiteral("MainWnd")),
-                       LanguageForm::kPage);
+  ApplyOwnLanguage();
   backupPage_.ApplyLanguage();
   scanPage_.ApplyLanguage();
   previewPane_.ApplyLanguage();

@@ -46,6 +46,7 @@ class CMainWnd : public QWidget {
 
  private:
   void WindowInit();
+  void ApplyOwnLanguage();  // "Messages" and the section "MainWnd"
   void ApplyAllLanguages();
   void SwitchToScanPage();
   void RouteNotifications();

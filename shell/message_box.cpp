@@ -11,36 +11,31 @@ MessageBoxKind MessageBoxKindFromValue(int value) {
   return value >= 0 && value <= 4 ? static_cast<MessageBoxKind>(value) : MessageBoxKind::kError;
 }
 
+namespace {
+
+// Skin form and default title of each kind, in the order of the kind values.
+struct KindInfo {
+  const char* skin;
+  const char* titleId;
+};
+constexpr KindInfo kKinds[] = {{"MessageBox_Error.ui", "MSG0401"},
+                               {"MessageBox_Confirm.ui", "MSG0402"},
+                               {"MessageBox_Information.ui", "MSG0403"},
+                               {"MessageBox_Warning.ui", "MSG0405"},
+                               {"MessageBox_Question.ui", "MSG0404"}};
+
+const KindInfo& Info(MessageBoxKind kind) {
+  return kKinds[static_cast<int>(MessageBoxKindFromValue(static_cast<int>(kind)))];
+}
+
+}  // namespace
+
 QString MessageBoxSkin(MessageBoxKind kind) {
-  switch (kind) {
-    case MessageBoxKind::kConfirm:
-      return QStringLiteral("MessageBox_Confirm.ui");
-    case MessageBoxKind::kInformation:
-      return QStringLiteral("MessageBox_Information.ui");
-    case MessageBoxKind::kWarning:
-      return QStringLiteral("MessageBox_Warning.ui");
-    case MessageBoxKind::kQuestion:
-      return QStringLiteral("MessageBox_Question.ui");
-    case MessageBoxKind::kError:
-      break;
-  }
-  return QStringLiteral("MessageBox_Error.ui");
+  return QString::fromLatin1(Info(kind).skin);
 }
 
 QString MessageBoxDefaultTitleId(MessageBoxKind kind) {
-  switch (kind) {
-    case MessageBoxKind::kConfirm:
-      return QStringLiteral("MSG0402");
-    case MessageBoxKind::kInformation:
-      return QStringLiteral("MSG0403");
-    case MessageBoxKind::kWarning:
-      return QStringLiteral("MSG0405");
-    case MessageBoxKind::kQuestion:
-      return QStringLiteral("MSG0404");
-    case MessageBoxKind::kError:
-      break;
-  }
-  return QStringLiteral("MSG0401");
+  return QString::fromLatin1(Info(kind).titleId);
 }
 
 CMessageBox::CMessageBox(MessageBoxKind kind)

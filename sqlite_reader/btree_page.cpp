@@ -39,7 +39,8 @@ void cellOffsets(const uint8_t* page, const BtreeHeader& header, uint32_t usable
 
 void cellExtentEnds(const std::vector<uint32_t>& offsets, uint32_t usable,
                     std::vector<uint32_t>& ends) {
-  std::vector<uint32_t> sorted(offsets);
+  thread_local std::vector<uint32_t> sorted;
+  sorted.assign(offsets.begin(), offsets.end());
   std::sort(sorted.begin(), sorted.end());
   ends.resize(offsets.size());
   for (size_t i = 0; i < offsets.size(); ++i) {

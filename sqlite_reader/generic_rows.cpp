@@ -54,9 +54,10 @@ int readGenericRows(PageReader& reader, std::string_view table, std::vector<Gene
   const int rc = reader.collectLeavesInKeyOrder(root, leaves);
   std::vector<uint32_t> offsets;
   std::vector<RawValue> values;
+  PageBuffer buffer;
   for (const uint32_t leaf : leaves) {
-    const uint8_t* page;
-    if (reader.readPage(leaf, page) != kOk) continue;
+    if (reader.readPage(leaf, buffer) != kOk) continue;
+    const uint8_t* page = buffer.data();
     cellOffsets(page, ReadBtreeHeader(page, leaf, reader.usableSize()), reader.usableSize(),
                 offsets);
     for (const uint32_t o : offsets) {

@@ -1,8 +1,14 @@
 #include "sqlite_reader/page_reader.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/files.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 #include "platform/status.h"
 #include "sqlite_reader/record_values.h"
 #include "sqlite_reader/varint.h"
@@ -34,9 +40,17 @@ bool TextEquals(const RawValue& v, std::string_view name) {
 
 PageReader::PageReader() = default;
 
+PageReader::~PageReader() {
+  close();
+}
+
 void PageReader::close() {
-  image_.clear();
-  image_.shrink_to_fit();
+  windowSize_ = 0;
+  lastEnd_ = UINT64_MAX;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  image_.reset();
+  fileSize_ = 0;
   isOpen_ = false;
   pageCount_ = 0;
   freePages.clear();
@@ -44,23 +58,80 @@ void PageReader::close() {
 
 int PageReader::open(const std::string& path) {
   close();
-  std::string image;
-  const int rc = ReadWholeFile(path, image, UINT64_C(1) << 32);
-  if (rc != 0) return rc;
-  return openImage(std::move(image));
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return errno;
+  struct stat st;
+  int rc = kOk;
+  if (::fstat(fd_, &st) != 0)
+    rc = errno;
+  else if (S_ISDIR(st.st_mode))
+    rc = EISDIR;
+  else
+    fileSize_ = static_cast<uint64_t>(st.st_size);
+  if (rc == kOk) rc = finishOpen();
+  if (rc != kOk) close();
+  return rc;
 }
 
 int PageReader::openImage(std::string image) {
   close();
-  image_ = std::move(image);
+  image_.reset(new uint8_t[image.size() == 0 ? 1 : image.size()]);
+  std::memcpy(image_.get(), image.data(), image.size());
+  fileSize_ = image.size();
   const int rc = finishOpen();
-  if (rc != 0) close();
+  if (rc != kOk) close();
   return rc;
 }
 
+namespace {
+
+int ReadFully(int fd, uint64_t offset, uint8_t* out, uint64_t size) {
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return kShortRead;
+    done += static_cast<uint64_t>(n);
+  }
+  return kOk;
+}
+
+constexpr uint64_t kReadAheadBytes = 256 * 1024;
+
+}  // namespace
+
+int PageReader::readAt(uint64_t offset, uint8_t* out, uint32_t size) const {
+  if (offset > fileSize_ || size > fileSize_ - offset) return kShortRead;
+  if (image_) {
+    std::memcpy(out, image_.get() + offset, size);
+    return kOk;
+  }
+  const bool forward =
+      lastEnd_ != UINT64_MAX && offset >= lastEnd_ && offset - lastEnd_ < kReadAheadBytes;
+  lastEnd_ = offset + size;
+  if (offset >= windowStart_ && offset + size <= windowStart_ + windowSize_) {
+    std::memcpy(out, window_.data() + (offset - windowStart_), size);
+    return kOk;
+  }
+  if (!forward) return ReadFully(fd_, offset, out, size);
+  // A forward run: fetch the next window and serve from it.
+  window_.resize(kReadAheadBytes);
+  windowSize_ = std::min<uint64_t>(kReadAheadBytes, fileSize_ - offset);
+  windowStart_ = offset;
+  const int rc = ReadFully(fd_, offset, window_.data(), windowSize_);
+  if (rc != kOk) {
+    windowSize_ = 0;
+    return rc;
+  }
+  std::memcpy(out, window_.data(), size);
+  return kOk;
+}
+
 int PageReader::finishOpen() {
-  if (image_.size() < 512) return kShortRead;
-  const auto* h = reinterpret_cast<const uint8_t*>(image_.data());
+  uint8_t h[512];
+  if (fileSize_ < 512) return kShortRead;
+  if (const int rc = readAt(0, h, sizeof h); rc != kOk) return rc;
   if (!HeaderStringMatches(h)) return kInvalidInput;
   uint32_t size = Read16(h + 16);
   if (size == 1) size = 65536;
@@ -73,7 +144,7 @@ int PageReader::finishOpen() {
   textEncoding_ = encoding == 2   ? TextEncoding::kUtf16le
                   : encoding == 3 ? TextEncoding::kUtf16be
                                   : TextEncoding::kUtf8;
-  const uint64_t pages = image_.size() / size;
+  const uint64_t pages = fileSize_ / size;
   pageCount_ = pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
   isOpen_ = true;
   readFreeList();
@@ -83,12 +154,14 @@ int PageReader::finishOpen() {
 // Trunk pages are followed until the chain ends, leaves the file or comes back to a page already
 // seen; the leaves listed up to there are kept. Trunk pages themselves are not listed.
 void PageReader::readFreeList() {
-  const auto* h = reinterpret_cast<const uint8_t*>(image_.data());
-  uint32_t trunk = Read32(h + 32);
+  uint8_t head[36];
+  if (readAt(0, head, sizeof head) != kOk) return;
+  uint32_t trunk = Read32(head + 32);
   walkMarks_.begin(pageCount_);
+  PageBuffer buffer;
   while (trunk != 0) {
-    const uint8_t* page;
-    if (!walkMarks_.mark(trunk - 1) || readPage(trunk - 1, page) != 0) break;
+    if (!walkMarks_.mark(trunk - 1) || readPage(trunk - 1, buffer) != 0) break;
+    const uint8_t* page = buffer.data();
     const uint32_t next = Read32(page);
     const uint32_t count = std::min(Read32(page + 4), usableSize_ / 4 - 2);
     for (uint32_t i = 0; i < count; ++i) {
@@ -100,11 +173,11 @@ void PageReader::readFreeList() {
   }
 }
 
-int PageReader::readPage(uint32_t index, const uint8_t*& page) const {
+int PageReader::readPage(uint32_t index, PageBuffer& buffer) const {
   if (!isOpen_) return kInvalidInput;
   if (index >= pageCount_) return kShortRead;
-  page = reinterpret_cast<const uint8_t*>(image_.data()) + uint64_t{index} * pageSize;
-  return kOk;
+  buffer.resize(pageSize);
+  return readAt(uint64_t{index} * pageSize, buffer.data(), pageSize);
 }
 
 int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed) {
@@ -115,9 +188,9 @@ int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* 
     if (next == 0 || next > pageCount_) return kShortRead;
     if (!overflowMarks_.mark(next - 1)) return kInvalidInput;
     if (allowed != nullptr && !allowed->marked(next - 1)) return kInvalidInput;
-    const uint8_t* page;
-    const int rc = readPage(next - 1, page);
+    const int rc = readPage(next - 1, overflowPage_);
     if (rc != 0) return rc;
+    const uint8_t* page = overflowPage_.data();
     const uint64_t take = std::min<uint64_t>(chunk, total - rowBuffer.size());
     rowBuffer.insert(rowBuffer.end(), page + 4, page + 4 + take);
     next = Read32(page);
@@ -155,9 +228,10 @@ int PageReader::cellPayload(const uint8_t* page, uint32_t offset, CellPayload& o
 }
 
 int PageReader::collect(uint32_t index, uint32_t depth, LeafMap& leaves) {
-  const uint8_t* page;
-  int rc = readPage(index, page);
+  if (levelPages_.size() <= kMaxTreeDepth) levelPages_.resize(kMaxTreeDepth + 1);
+  int rc = readPage(index, levelPages_[depth]);
   if (rc != 0) return rc;
+  const uint8_t* page = levelPages_[depth].data();
   const BtreeHeader header = ReadBtreeHeader(page, index, usableSize_);
   std::vector<uint32_t> offsets;
   if (header.type == kTableLeafPage) {
@@ -188,9 +262,10 @@ int PageReader::collectLeaves(uint32_t index, LeafMap& leaves) {
 }
 
 int PageReader::collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves) {
-  const uint8_t* page;
-  int rc = readPage(index, page);
+  if (levelPages_.size() <= kMaxTreeDepth) levelPages_.resize(kMaxTreeDepth + 1);
+  int rc = readPage(index, levelPages_[depth]);
   if (rc != 0) return rc;
+  const uint8_t* page = levelPages_[depth].data();
   const BtreeHeader header = ReadBtreeHeader(page, index, usableSize_);
   if (header.type == kTableLeafPage) {
     leaves.push_back(index);
@@ -226,9 +301,10 @@ std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
   if (collectLeavesInKeyOrder(0, leaves) != 0 && leaves.empty()) return roots;
   std::vector<uint32_t> offsets;
   std::vector<RawValue> values;
+  PageBuffer buffer;
   for (const uint32_t leaf : leaves) {
-    const uint8_t* page;
-    if (readPage(leaf, page) != 0) break;
+    if (readPage(leaf, buffer) != 0) break;
+    const uint8_t* page = buffer.data();
     cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
     for (const uint32_t o : offsets) {
       CellPayload cell;
@@ -254,9 +330,10 @@ bool PageReader::findTable(std::string_view table, uint32_t& root, std::string& 
   collectLeavesInKeyOrder(0, leaves);
   std::vector<uint32_t> offsets;
   std::vector<RawValue> values;
+  PageBuffer buffer;
   for (const uint32_t leaf : leaves) {
-    const uint8_t* page;
-    if (readPage(leaf, page) != 0) break;
+    if (readPage(leaf, buffer) != 0) break;
+    const uint8_t* page = buffer.data();
     cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
     for (const uint32_t o : offsets) {
       CellPayload cell;

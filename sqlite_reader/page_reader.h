@@ -2,12 +2,14 @@
 // that the bytes the library hides (free space, free pages) can be searched as well.
 //
 // Page numbers are one-based in the file and zero-based (index = number - 1) inside the reader.
-// The whole file is held in memory; every page, cell and overflow chain is checked against it,
-// and every walk stops at a page it has already visited.
+// Pages are read one at a time into buffers the caller owns (no page cache); every page, cell and
+// overflow chain is checked against the file, and every walk stops at a page it has already
+// visited.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +20,9 @@
 #include "sqlite_reader/page_marks.h"
 
 namespace qm {
+
+// The bytes of one page; reused from read to read.
+using PageBuffer = std::vector<uint8_t>;
 
 // Leaf page index -> that leaf's cell offsets in cell-pointer order.
 using LeafMap = std::map<uint32_t, std::vector<uint32_t>>;
@@ -33,6 +38,7 @@ struct CellPayload {
 class PageReader {
  public:
   PageReader();
+  ~PageReader();
   PageReader(const PageReader&) = delete;
   PageReader& operator=(const PageReader&) = delete;
 
@@ -45,9 +51,10 @@ class PageReader {
   void close();
   bool isOpen() const { return isOpen_; }
 
-  // Points `page` at the page with zero-based `index`. Returns 0, kShortRead when the page lies
-  // beyond the end of the file, or kInvalidInput when the reader is closed.
-  int readPage(uint32_t index, const uint8_t*& page) const;
+  // Reads the page with zero-based `index` into `buffer`. Returns 0, kShortRead when the page
+  // lies beyond the end of the file, an errno value when the read fails, or kInvalidInput when
+  // the reader is closed.
+  int readPage(uint32_t index, PageBuffer& buffer) const;
 
   // Root pages of every schema row whose type, name or table-name column equals `table`
   // exactly, in ascending page index (a table's indexes are included; their pages hold no rows).
@@ -64,8 +71,8 @@ class PageReader {
   // Leaf pages below `index` in row-key order (the b-tree's own order).
   int collectLeavesInKeyOrder(uint32_t index, std::vector<uint32_t>& leaves);
 
-  // Payload of the table leaf cell at `offset` of `page`. Returns 0, kInvalidInput when the cell
-  // is damaged, or a read error of its overflow chain.
+  // Payload of the table leaf cell at `offset` of `page` (a usable page's bytes). Returns 0,
+  // kInvalidInput when the cell is damaged, or a read error of its overflow chain.
   int cellPayload(const uint8_t* page, uint32_t offset, CellPayload& out);
 
   // Appends the overflow chain starting at one-based page `first` to `rowBuffer` until it holds
@@ -100,8 +107,10 @@ class PageReader {
   // Most serial types met in a live row of the table being read (0 before the first).
   uint32_t liveColumns = 0;
 
-  // Working buffer of rows assembled from overflow pages.
+  // Working buffers: rows assembled from overflow pages, and the leaf page whose rows are being
+  // delivered.
   std::vector<uint8_t> rowBuffer;
+  PageBuffer leafPage;
 
  private:
   int finishOpen();
@@ -109,7 +118,18 @@ class PageReader {
   int collect(uint32_t index, uint32_t depth, LeafMap& leaves);
   int collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves);
 
-  std::string image_;
+  int readAt(uint64_t offset, uint8_t* out, uint32_t size) const;
+
+  int fd_ = -1;                       // the open file, or -1
+  std::unique_ptr<uint8_t[]> image_;  // or the file's bytes held in memory
+  uint64_t fileSize_ = 0;
+  std::vector<PageBuffer> levelPages_;  // one buffer per b-tree level of a walk
+  // Read-ahead: pages read in ascending file order are fetched a window at a time.
+  mutable std::vector<uint8_t> window_;
+  mutable uint64_t windowStart_ = 0;
+  mutable uint64_t windowSize_ = 0;
+  mutable uint64_t lastEnd_ = UINT64_MAX;
+  PageBuffer overflowPage_;
   bool isOpen_ = false;
   uint32_t pageCount_ = 0;
   uint32_t usableSize_ = 0;

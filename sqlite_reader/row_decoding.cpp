@@ -83,41 +83,6 @@ int RecordCursor::start(PageReader& reader, const RowInput& in, uint32_t columns
   return status_ = kOk;
 }
 
-bool RecordCursor::next() {
-  if (status_ != kOk || header_ >= headerEnd_) return false;
-  uint64_t type;
-  const uint32_t n = ReadVarint(header_, headerEnd_ - header_, type);
-  if (n == 0) {
-    status_ = kInvalidInput;
-    return false;
-  }
-  header_ += n;
-  const uint64_t len = SerialTypeSize(type);
-  if (len > static_cast<uint64_t>(end_ - body_)) {
-    status_ = kInvalidInput;
-    return false;
-  }
-  type_ = type;
-  value_ = body_;
-  size_ = static_cast<uint32_t>(len);
-  body_ += len;
-  column_ = nextColumn_++;
-  ++count_;
-  return true;
-}
-
-bool RecordCursor::intValue(uint32_t& out) const {
-  if (type_ >= 1 && type_ <= 4) {
-    out = static_cast<uint32_t>(ReadBigEndian(value_, static_cast<uint32_t>(type_)));
-    return true;
-  }
-  if (type_ == 8 || type_ == 9) {
-    out = type_ == 9 ? 1 : 0;
-    return true;
-  }
-  return false;
-}
-
 bool RecordCursor::floatSeconds(int64_t& out) const {
   if (type_ != 7) return false;
   const uint64_t bits = ReadBigEndian(value_, 8);

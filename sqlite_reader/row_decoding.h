@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "sqlite_reader/varint.h"
 
 namespace qm {
 
@@ -38,7 +39,25 @@ class RecordCursor {
   int start(PageReader& reader, const RowInput& in, uint32_t columns);
 
   // Moves to the next column. False at the end of the header, or on a fault (status() != 0).
-  bool next();
+  bool next() {
+    if (status_ != kOk || header_ >= headerEnd_) return false;
+    uint64_t type = *header_;
+    uint32_t n = 1;
+    if (type >= 0x80) {
+      n = ReadVarint(header_, static_cast<size_t>(headerEnd_ - header_), type);
+      if (n == 0) return fail();
+    }
+    header_ += n;
+    const uint64_t len = SerialTypeSize(type);
+    if (len > static_cast<uint64_t>(end_ - body_)) return fail();
+    type_ = type;
+    value_ = body_;
+    size_ = static_cast<uint32_t>(len);
+    body_ += len;
+    column_ = nextColumn_++;
+    ++count_;
+    return true;
+  }
   int status() const { return status_; }
 
   uint32_t column() const { return column_; }
@@ -53,7 +72,17 @@ class RecordCursor {
   bool cellMode() const { return cellMode_; }
 
   // Integer columns: serial types 1 to 4 (big-endian, unsigned) and the constants 0 and 1.
-  bool intValue(uint32_t& out) const;
+  bool intValue(uint32_t& out) const {
+    if (type_ >= 1 && type_ <= 4) {
+      out = static_cast<uint32_t>(ReadBigEndian(value_, static_cast<uint32_t>(type_)));
+      return true;
+    }
+    if (type_ == 8 || type_ == 9) {
+      out = type_ == 9 ? 1 : 0;
+      return true;
+    }
+    return false;
+  }
   // A timestamp stored as an 8-byte float, as whole seconds.
   bool floatSeconds(int64_t& out) const;
   // Text columns: an empty text or a UTF-8 text becomes `out`; other types leave it alone.
@@ -62,6 +91,10 @@ class RecordCursor {
 
  private:
   int begin(PageReader& reader, const RowInput& in);
+  bool fail() {
+    status_ = kInvalidInput;
+    return false;
+  }
 
   const uint8_t* header_ = nullptr;  // next serial type
   const uint8_t* headerEnd_ = nullptr;

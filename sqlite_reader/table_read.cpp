@@ -7,10 +7,11 @@ namespace qm {
 
 void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32_t>& offsets,
                      uint32_t deleted, RowSource source, RowVisitor& visitor) {
-  const uint8_t* page;
-  if (reader.readPage(leaf, page) != kOk) return;
+  PageBuffer& buffer = reader.leafPage;
+  if (reader.readPage(leaf, buffer) != kOk) return;
+  const uint8_t* page = buffer.data();
   const uint32_t usable = reader.usableSize();
-  std::vector<uint32_t> ends;
+  thread_local std::vector<uint32_t> ends;
   cellExtentEnds(offsets, usable, ends);
   for (size_t i = 0; i < offsets.size(); ++i) {
     RowInput in;
@@ -27,7 +28,7 @@ void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32
 
 int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
   if (!reader.isOpen()) return kInvalidInput;
-  const uint8_t* first;
+  PageBuffer first;
   int rc = reader.readPage(0, first);
   if (rc != kOk) return rc;
   reader.tableName = std::string(table);
@@ -37,6 +38,10 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
     LeafMap leaves;
     rc = reader.collectLeaves(root, leaves);
     if (rc != kOk) last = rc;
+    size_t cells = 0;
+    for (const auto& entry : leaves)
+      cells += entry.second.size();
+    visitor.expect(cells);
     for (const auto& [leaf, offsets] : leaves)
       deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
     if (!recover) continue;

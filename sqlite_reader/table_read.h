@@ -17,6 +17,8 @@ class RowVisitor {
   virtual ~RowVisitor() = default;
   // Returns true when the row was kept (decoded into a record).
   virtual bool visit(const RowInput& row) = 0;
+  // About `rows` more rows are coming (a hint for reserving room).
+  virtual void expect(size_t rows) { (void)rows; }
 };
 
 // Reads `table` through `visitor`. Without `recover` only live rows are delivered. Returns 0 or
@@ -55,8 +57,20 @@ int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> dec
 template <typename Record>
 int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> decode,
               std::vector<Record>& out, bool recover = true) {
-  auto sink = [&out](Record&& r, RowSource) { out.push_back(std::move(r)); };
-  return readTable<Record>(reader, table, decode, sink, recover);
+  struct Visitor : RowVisitor {
+    PageReader& reader;
+    RowDecoder<Record> decode;
+    std::vector<Record>& out;
+    Visitor(PageReader& r, RowDecoder<Record> d, std::vector<Record>& o)
+        : reader(r), decode(d), out(o) {}
+    bool visit(const RowInput& row) override {
+      if (decode(reader, row, out.emplace_back()) == 0) return true;
+      out.pop_back();
+      return false;
+    }
+    void expect(size_t rows) override { out.reserve(out.size() + rows); }
+  } visitor(reader, decode, out);
+  return readTableRows(reader, table, visitor, recover);
 }
 
 }  // namespace qm

@@ -160,8 +160,9 @@ int InteriorLevels(PageReader& reader, uint32_t root) {
   int levels = 0;
   uint32_t index = root;
   for (;;) {
-    const uint8_t* page;
-    if (reader.readPage(index, page) != 0) return -1;
+    PageBuffer buffer;
+    if (reader.readPage(index, buffer) != 0) return -1;
+    const uint8_t* page = buffer.data();
     const BtreeHeader h = ReadBtreeHeader(page, index, reader.usableSize());
     if (h.type != kTableInteriorPage) return levels;
     ++levels;
@@ -201,7 +202,7 @@ TEST(Differential, SchemaTableSpanningInteriorPages) {
   db.close();
   PageReader reader;
   ASSERT_EQ(reader.open(db.path()), 0);
-  const uint8_t* page;
+  PageBuffer page;
   ASSERT_EQ(reader.readPage(0, page), 0);
   EXPECT_EQ(page[100], kTableInteriorPage);
   EXPECT_EQ(ExpectSameAsLibrary(db.path(), LibraryTables(db.path())), 60u);

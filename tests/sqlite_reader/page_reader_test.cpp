@@ -41,7 +41,7 @@ TEST(PageReader, OpenChecksTheFile) {
   badSize[16] = 0x03, badSize[17] = 0x00;  // 768 is no power of two
   EXPECT_EQ(reader.openImage(badSize), kInvalidInput);
   EXPECT_FALSE(reader.isOpen());
-  const uint8_t* page;
+  PageBuffer page;
   EXPECT_EQ(reader.readPage(0, page), kInvalidInput);
 }
 
@@ -125,8 +125,9 @@ TEST(PageReader, LoopsInTreesAndOverflowChainsEnd) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(image), 0);
   const uint32_t root = *reader.findRootPages("t").begin();
-  const uint8_t* page;
-  ASSERT_EQ(reader.readPage(root, page), 0);
+  PageBuffer buffer;
+  ASSERT_EQ(reader.readPage(root, buffer), 0);
+  const uint8_t* page = buffer.data();
   ASSERT_EQ(page[0], kTableInteriorPage);
   // Every child pointer and every overflow pointer aimed at the root page.
   std::string broken = image;
@@ -147,7 +148,7 @@ TEST(PageReader, LoopsInTreesAndOverflowChainsEnd) {
   ASSERT_EQ(rows.size(), 300u);
   std::string looped = image;
   for (uint32_t p = 0; p < reader.pageCount(); ++p) {
-    const uint8_t* q;
+    PageBuffer q;
     ASSERT_EQ(reader.readPage(p, q), 0);
     if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] != 0) Put32(looped, size_t{p} * 512, p + 1);
   }

@@ -122,7 +122,9 @@ void Generate(const Options& options) {
     if (options.answerKey.has_parent_path())
       fs::create_directories(options.answerKey.parent_path());
     std::ofstream out(options.answerKey, std::ios::trunc);
-    out << key.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    // The large profile's key runs to tens of megabytes: write it without indentation.
+    const int indent = options.profile == "large" ? -1 : 1;
+    out << key.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (!out) throw std::runtime_error("cannot write " + options.answerKey.string());
   }
 }

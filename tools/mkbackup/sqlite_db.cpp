@@ -104,8 +104,10 @@ Database::~Database() {
   Close();
 }
 
+// Statements may still be alive when the connection is closed; sqlite3_close_v2 releases the
+// connection once the last of them is finalized instead of failing and leaking it.
 void Database::Close() {
-  if (db_) sqlite3_close(db_);
+  if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
