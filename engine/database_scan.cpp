@@ -1,11 +1,14 @@
 // The database categories. Each extractor fills its container from the category's database,
 // found by its fixed file ID (WhatsApp's through the manifest). Messages, contacts, call history
 // and notes add half a step to the progress when they end, WhatsApp a whole step.
+#include <algorithm>
+
 #include "engine/backup_engine.h"
 #include "engine/file_ids.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
+#include "sqlite_reader/dumps/table_dumps.h"
 #include "sqlite_reader/extract/calls_extract.h"
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
@@ -71,14 +74,16 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   return rc != kOk ? rc : answer;
 }
 
-// The table dumps write nothing until their extractors are part of the build; they say so
-// rather than report a file that was never written.
-int BackupEngine::ExportMessagesCsv(const std::string& /*destination*/) {
-  return kInvalidInput;
+// The table dumps number recovered rows after the highest key the scan met (or the default
+// limit before a scan); they never reuse a key of a live row either way.
+int BackupEngine::ExportMessagesCsv(const std::string& destination) {
+  return dumpMessages(Utf16ToUtf8(PathOf(kSmsDbFileId)), destination,
+                      static_cast<uint64_t>(std::max<int64_t>(messagesLimit, 0)));
 }
 
-int BackupEngine::ExportContactsCsv(const std::string& /*destination*/) {
-  return kInvalidInput;
+int BackupEngine::ExportContactsCsv(const std::string& destination) {
+  return dumpContacts(Utf16ToUtf8(PathOf(kAddressBookFileId)), destination,
+                      static_cast<uint64_t>(std::max<int64_t>(contactsLimit, 0)));
 }
 
 }  // namespace qm

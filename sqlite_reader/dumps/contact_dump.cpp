@@ -1,10 +1,81 @@
+// The contact table dump: every row of the address book's full-text content table, live and
+// recovered, with its own key, or a new key after every key in use when it has none.
+#include <algorithm>
+
 #include "platform/status.h"
+#include "sqlite_reader/dumps/dump_line.h"
+#include "sqlite_reader/dumps/dump_row.h"
 #include "sqlite_reader/dumps/table_dumps.h"
+#include "sqlite_reader/table_read.h"
+#include "sqlite_reader/table_shape.h"
 
 namespace qm {
+namespace {
 
-int dumpContacts(const std::string&, const std::string&, uint64_t) {
-  return kInvalidInput;
+constexpr std::string_view kTable = "ABPersonFullTextSearch_content";
+
+class ContactDump : public RowVisitor {
+ public:
+  ContactDump(PageReader& reader, DumpOutput& out, uint64_t highestKey, uint32_t declared)
+      : reader_(reader), out_(out), highest_(highestKey), declared_(declared) {}
+
+  bool visit(const RowInput& in) override {
+    if (ReadDumpRow(reader_, in, kTable, row_) != kOk) return fail(in);
+    for (uint32_t column = 0; column < row_.values.size(); ++column) {
+      const RawValue* v = row_.at(column);
+      if (v && !ValidDumpText(*v)) return fail(in);
+    }
+    if (row_.live && !row_.candidate) {
+      reader_.contactColumns = static_cast<uint32_t>(row_.values.size());
+      highest_ = std::max(highest_, row_.key);
+    }
+    DumpLine line(width());
+    for (uint32_t column = 1; column < row_.values.size(); ++column) {
+      if (const RawValue* v = row_.at(column))
+        line.stored(column, v->serialType, v->data, v->size, reader_.textEncoding());
+    }
+    const bool newKey = row_.candidate || row_.key == 0;
+    line.integer(0, static_cast<int64_t>(newKey ? ++highest_ : row_.key));
+    if (!newKey) highest_ = std::max(highest_, row_.key);
+    out_.write(line.finish());
+    return true;
+  }
+
+  int result() const { return liveFailed_ ? kInvalidInput : kOk; }
+
+ private:
+  bool fail(const RowInput& in) {
+    if (in.deleted == 0) liveFailed_ = true;
+    return false;
+  }
+
+  // The declared column count; without a readable schema, the shape lookup's answer (24 or 25
+  // columns, or what the live rows showed).
+  uint32_t width() {
+    if (declared_ != 0) return declared_;
+    return std::max<uint32_t>(tableColumnCount(reader_, kTable), 1);
+  }
+
+  PageReader& reader_;
+  DumpOutput& out_;
+  uint64_t highest_;
+  uint32_t declared_;
+  bool liveFailed_ = false;
+  DumpRow row_;
+};
+
+}  // namespace
+
+int dumpContacts(const std::string& dbPath, const std::string& outPath, uint64_t highestKey) {
+  PageReader reader;
+  if (int rc = reader.open(dbPath); rc != kOk) return rc;
+  const uint32_t declared = DeclaredColumns(reader, kTable);
+  DumpOutput out;
+  if (int rc = out.open(outPath); rc != kOk) return rc;
+  ContactDump dump(reader, out, highestKey, declared);
+  const int readRc = readTableRows(reader, kTable, dump);
+  if (int rc = out.close(); rc != kOk) return rc;
+  return readRc != kOk ? readRc : dump.result();
 }
 
 }  // namespace qm

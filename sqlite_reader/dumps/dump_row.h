@@ -1,0 +1,54 @@
+// What the table dumps share: one row walked into its stored values, the line width of a
+// table, and the output file the lines are appended to.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/record_values.h"
+#include "sqlite_reader/row_decoding.h"
+
+namespace qm {
+
+// The stored values of one row, by column. A column the record does not hold (lost at the start
+// of a candidate, or beyond the record's last value) has no entry in `present`.
+struct DumpRow {
+  uint64_t key = 0;  // the cell's row key; 0 for a candidate
+  bool live = false;
+  bool candidate = false;
+  std::vector<RawValue> values;
+  std::vector<bool> present;
+
+  const RawValue* at(uint32_t column) const {
+    return column < values.size() && present[column] ? &values[column] : nullptr;
+  }
+};
+
+// Walks the row `in` of `table` (candidates take the table's shape). Returns 0, or the cursor's
+// error when the record cannot be walked to its end. Live rows teach the reader their shape.
+int ReadDumpRow(PageReader& reader, const RowInput& in, std::string_view table, DumpRow& row);
+
+// A text value that the extraction would accept: valid UTF-8, no U+FFFD, no NUL.
+bool ValidDumpText(const RawValue& v);
+
+// Columns declared by the CREATE TABLE statement of `table`; 0 when it cannot be read.
+uint32_t DeclaredColumns(PageReader& reader, std::string_view table);
+
+// The dump's output, opened once in append mode.
+class DumpOutput {
+ public:
+  ~DumpOutput();
+  int open(const std::string& path);  // 0 or the errno value
+  void write(const std::string& line);
+  int close();  // 0 or the errno value of the first failed write
+
+ private:
+  FILE* file_ = nullptr;
+  int code_ = 0;
+};
+
+}  // namespace qm
