@@ -85,14 +85,16 @@ bool IsTableConstraint(const Token& t) {
          Is(t, "FOREIGN");
 }
 
-// SQLite's affinity rules in their order: INT first, then text, blob, then REAL.
-bool HasRealAffinity(std::string type) {
+// SQLite's affinity rules in their order: INT first, then text, blob, then REAL, else numeric.
+char Affinity(std::string type) {
   for (char& c : type)
     c = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
   const auto has = [&type](const char* w) { return type.find(w) != std::string::npos; };
-  if (has("INT") || has("CHAR") || has("CLOB") || has("TEXT") || has("BLOB") || type.empty())
-    return false;
-  return has("REAL") || has("FLOA") || has("DOUB");
+  if (has("INT")) return 'I';
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return 'T';
+  if (has("BLOB") || type.empty()) return 'B';
+  if (has("REAL") || has("FLOA") || has("DOUB")) return 'R';
+  return 'N';
 }
 
 }  // namespace
@@ -165,7 +167,8 @@ bool ParseCreateTable(std::string_view sql, TableDeclaration& out) {
     }
     const bool isInteger = typeWords == 1 && Is(Token{type, false}, "INTEGER");
     integerType.push_back(isInteger);
-    out.realAffinity.push_back(HasRealAffinity(fullType));
+    out.affinity.push_back(Affinity(fullType));
+    out.realAffinity.push_back(out.affinity.back() == 'R');
     for (; k + 1 < part.size(); ++k) {
       if (Is(part[k], "PRIMARY") && Is(part[k + 1], "KEY")) {
         const bool desc = k + 2 < part.size() && Is(part[k + 2], "DESC");

@@ -14,6 +14,9 @@ struct TableDeclaration {
   // Per column: REAL affinity (SQLite stores whole values of such columns as integers and
   // reads them back as floating-point numbers).
   std::vector<bool> realAffinity;
+  // Per column: the declared type's affinity, 'I' integer, 'T' text, 'B' blob (no type), 'R'
+  // real or 'N' numeric.
+  std::vector<char> affinity;
 };
 
 // Parses `sql` (UTF-8). False when it is not a CREATE TABLE statement with a column list.

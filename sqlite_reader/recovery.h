@@ -1,43 +1,99 @@
 // Deleted-row recovery: records of a table found in the free space of its b-tree pages
 // (freeblocks, the unallocated gap, stale cell pointers) and on free-list pages.
+//
+// Every record found passes the table's record test (record_check.h) and lies wholly inside
+// one free run of its page before a decoder sees it; records the same as a live row or as one
+// already recovered are delivered once at most. Recovered records carry the deleted marker 1.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
+#include "sqlite_reader/page_marks.h"
 #include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/page_scan.h"
+#include "sqlite_reader/record_check.h"
 #include "sqlite_reader/row_decoding.h"
 
 namespace qm {
 
 class RowVisitor;
 
-// One presumed record: the page offset of its first serial type and the scanner that found it.
+// One record that passed the tests, ready to be decoded.
 struct Candidate {
-  uint32_t offset = 0;
+  uint32_t offset = 0;  // first serial type (record form) or cell start (cell form)
   RowSource source = RowSource::kFreeblock;
+  Proposal::Form form = Proposal::Form::kRecord;
+  uint32_t runEnd = 0;       // end of the free run it lies in
+  uint32_t onPage = 0;       // its bytes on the page, from `offset`
+  uint64_t size = 0;         // record bytes (record form) or payload bytes (cell form)
+  uint32_t overflow = 0;     // first overflow page number, 0 when the record is all on the page
+  uint64_t fingerprint = 0;  // BodyFingerprint of its body
 };
 
-// Page index -> candidates in the order the scanners found them.
-using CandidateSet = std::map<uint32_t, std::vector<Candidate>>;
+// Page index -> records in the order they were found.
+struct CandidateSet {
+  std::map<uint32_t, std::vector<Candidate>> pages;    // the four page searches
+  std::map<uint32_t, std::vector<Candidate>> further;  // the searches that come after them
+  size_t count() const;
+};
 
-// Runs the page scanners over the table leaves at and below page `index` (interior pages lead
-// to their children). Returns 0 or the read error that stopped the walk.
+// One-call forms for a single b-tree or the free pages alone (each starts a fresh recovery).
 int collectCandidates(PageReader& reader, uint32_t index, CandidateSet& candidates);
-
-// The candidates of one table leaf page, in scanner order (freeblock chain, behind the highest
-// cell, unallocated gap, stale cell pointers), duplicates at the same offset removed. `n` is the
-// table's column count.
-void scanLeafPage(PageReader& reader, const uint8_t* page, uint32_t index, uint32_t n,
-                  std::vector<Candidate>& out);
-
-// Decodes the candidates in ascending page index with deleted marker 1, then runs the
-// additional searches that walk on through free space behind what the scanners found.
 void deliverCandidates(PageReader& reader, const CandidateSet& candidates, RowVisitor& visitor);
-
-// Searches the free-list leaf pages that once held rows of the table being read. Returns 0 or
-// the read error that ended the search.
 int scanFreePages(PageReader& reader, RowVisitor& visitor);
+
+// The recovery of one table read. The table's live rows must have been delivered before
+// candidates are collected: they teach the column counts the record tests use.
+class TableRecovery {
+ public:
+  explicit TableRecovery(PageReader& reader);
+
+  // Runs the page searches over the table leaves at and below page `index` (interior pages lead
+  // to their children, in ascending page index). Returns 0 or the read error that stopped the
+  // walk; what was found before it stays.
+  int collectCandidates(uint32_t index, CandidateSet& out);
+
+  // Decodes the candidates with deleted marker 1: first those of the four searches, page by
+  // page in ascending index, then those of the later searches.
+  void deliverCandidates(const CandidateSet& candidates, RowVisitor& visitor);
+
+  // Searches the free-list leaf pages that once held rows of the table. Returns 0 or the read
+  // error of the last page that could not be read.
+  int scanFreePages(RowVisitor& visitor);
+
+  // The candidates of one table leaf `page` (free page: every find is marked as such).
+  void scanLeafPage(const uint8_t* page, uint32_t index, bool freePage, CandidateSet& out);
+
+  const TableProfile& profile() const { return profile_; }
+
+ private:
+  void refreshProfile();
+  int collect(uint32_t index, uint32_t depth, bool freeOnly, CandidateSet& out);
+  bool accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
+  void noteLiveCells(const LeafLayout& leaf);
+  void walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end, RowSource source,
+                        const std::vector<Candidate>& earlier, std::vector<Candidate>& out);
+  bool cellFingerprint(const uint8_t* page, uint32_t offset, uint32_t end, uint64_t& fp,
+                       uint64_t& payload, uint32_t& record, uint32_t& local) const;
+  bool assemble(const uint8_t* start, uint32_t onPage, uint32_t firstPage, uint64_t size);
+  void deliverPage(uint32_t index, const std::vector<Candidate>& list, RowVisitor& visitor);
+  void deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor);
+  bool freePagesAmbiguous();
+
+  PageReader& reader_;
+  TableProfile profile_;
+  bool messageTable_ = false;
+  std::unordered_set<uint64_t> live_;       // fingerprints of the live rows
+  std::unordered_set<uint64_t> delivered_;  // fingerprints of the records recovered so far
+  PageMarks walk_;
+  PageMarks free_;  // the free-list leaf pages
+  bool freeMarked_ = false;
+  std::vector<PageBuffer> levels_;
+  PageBuffer page_;
+  std::vector<uint8_t> assembled_;
+};
 
 }  // namespace qm

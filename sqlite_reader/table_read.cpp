@@ -34,6 +34,7 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
   reader.tableName = std::string(table);
   reader.liveColumns = 0;
   int last = kOk;
+  TableRecovery recovery(reader);
   for (const uint32_t root : reader.findRootPages(table)) {
     LeafMap leaves;
     rc = reader.collectLeaves(root, leaves);
@@ -46,12 +47,12 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
       deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
     if (!recover) continue;
     CandidateSet candidates;
-    rc = collectCandidates(reader, root, candidates);
+    rc = recovery.collectCandidates(root, candidates);
     if (rc != kOk) last = rc;
-    deliverCandidates(reader, candidates, visitor);
+    recovery.deliverCandidates(candidates, visitor);
   }
   if (recover) {
-    rc = scanFreePages(reader, visitor);
+    rc = recovery.scanFreePages(visitor);
     if (rc != kOk) last = rc;
   }
   return last;
