@@ -12,7 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format ccache
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev
-  xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata
+  xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata chromium
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

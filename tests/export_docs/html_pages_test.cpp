@@ -355,3 +355,44 @@ TEST(WriteDocument, ReplacesAFileWholeAndFailsCleanly) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Every template, and pages written from hostile records, load in headless Chromium without a
+// console error, an exception or a failed request; the print page's Init answers.
+TEST(Rendering, PagesLoadInChromiumWithoutConsoleErrors) {
+  const std::string dir = TestFolder("rendering");
+  std::vector<std::string> pages;
+  for (const char* name : kTemplates)
+    pages.push_back(SourceTemplate(name));
+  TemplateDoc sms;
+  ASSERT_EQ(LoadTemplate(SourceTemplate("Sms.html"), u"<script>alert(1)</script>", sms), kOk);
+  pages.push_back(dir + "/sms.html");
+  ASSERT_EQ(
+      WriteSmsHtml(pages.back(), FillPerson(sms.header, u"<img src=x onerror=alert(1)>", u"1"),
+                   sms.tail, Conversation(), nullptr, nullptr),
+      kOk);
+  TemplateDoc contacts;
+  ASSERT_EQ(LoadTemplate(SourceTemplate("contacts.html"), u"t", contacts), kOk);
+  ContactEntry c;
+  c.name = u"<script>console.error('x')</script>";
+  c.phones = u"1\n2\n3";
+  c.homePage = u"<img src=\"missing.png\">";
+  pages.push_back(dir + "/contacts.html");
+  ASSERT_EQ(WriteDocument(pages.back(), contacts.header + ContactRow(c) + contacts.tail), kOk);
+
+  std::string out;
+  const int rc = RunPython("render_check.py", pages, out);
+  if (rc == 77) GTEST_SKIP() << "Chromium is not installed";
+  ASSERT_EQ(rc, 0);
+  const json results = json::parse(out);
+  ASSERT_EQ(results.size(), pages.size());
+  for (const json& r : results) {
+    EXPECT_EQ(r["problems"], json::array()) << r["path"];
+    if (r["path"].get<std::string>().ends_with("Print.html")) EXPECT_EQ(r["init"], true);
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
