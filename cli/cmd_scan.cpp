@@ -1,13 +1,17 @@
-// quellmira-cli scan <folder> [--only cat,...] [--json FILE] [--password TEXT]: runs a whole
+// quellmira-cli scan <folder> [--only cat,...] [--json FILE] [--password-stdin]: runs a whole
 // scan of one backup as the desktop program does, with a progress bar on stderr, and prints the
 // records found per category. Ctrl-C asks the scan to stop; it ends at its next progress report.
+#include <string.h>
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 #include "cli/backup_summary.h"
 #include "cli/command_registry.h"
+#include "cli/password_input.h"
 #include "cli/scan_session.h"
 #include "platform/status.h"
 #include "platform/utf.h"
@@ -160,7 +164,7 @@ struct ScanCommandOptions {
   std::string folder;
   std::string only;
   std::string jsonFile;
-  std::string password;
+  bool passwordFromStdin = false;
 };
 
 void RunScan(const ScanCommandOptions& opt) {
@@ -170,7 +174,18 @@ void RunScan(const ScanCommandOptions& opt) {
   if (!LoadBackupFolder(opt.folder, session.device)) return;
   const BackupInfo& device = session.device;
   const ScanResults& results = session.results;
-  const int result = RunScanSession(session, options, Utf8ToUtf16(opt.password));
+  // An encrypted backup's password is read from standard input or asked on the terminal.
+  std::string password;
+  if ((opt.passwordFromStdin || device.encrypted) &&
+      !ReadPassword(opt.passwordFromStdin, password)) {
+    Fail(opt.passwordFromStdin ? "no password on standard input"
+                               : "the backup is encrypted and no password was given");
+    return;
+  }
+  std::u16string password16 = Utf8ToUtf16(password);
+  ::explicit_bzero(password.data(), password.size());
+  const int result = RunScanSession(session, options, password16);
+  std::fill(password16.begin(), password16.end(), u'\0');
 
   std::printf("%-22s %8s %8s\n", "category", "live", "deleted");
   for (const ScanCategory c : kListed) {
@@ -207,7 +222,9 @@ const CommandRegistration kRegistration([](CLI::App& app) {
                   "app_videos, messages, message_attachments, contacts, call_history, notes, "
                   "whatsapp, whatsapp_attachments (default: all)");
   cmd->add_option("--json", opt->jsonFile, "Write every record found to this JSON file");
-  cmd->add_option("--password", opt->password, "Password of an encrypted backup");
+  cmd->add_flag("--password-stdin", opt->passwordFromStdin,
+                "Read the password of an encrypted backup from the first line of standard input "
+                "(without it, the password is asked on the terminal)");
   cmd->callback([opt] { RunScan(*opt); });
 });
 

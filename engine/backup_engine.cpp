@@ -7,6 +7,7 @@
 #include "engine/manifest_mbdb.h"
 #include "engine/working_root.h"
 #include "platform/app_data.h"
+#include "platform/child_process.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -44,7 +45,7 @@ void RemoveFile(const std::string& path) {
 
 }  // namespace
 
-BackupEngine::BackupEngine() {
+BackupEngine::BackupEngine() : toolFolder(ExecutableFolder()) {
   std::string appData;
   if (AppDataFolder(appData) == 0) {
     const std::string folder = JoinPath(appData, kWorkFolderName);
@@ -90,7 +91,8 @@ int BackupEngine::Open(const std::u16string& password) {
       else
         backupFiles.push_back(entry);
     }
-    const int rc = RunDecryptionTool(password, outputFolder, selected.folderPath);
+    const int rc =
+        answer != kOk ? answer : RunDecryptionTool(password, outputFolder, selected.folderPath);
     backupFiles.clear();
     if (rc != kOk) return rc;
     ListFolderEntries(outputFolder, backupFiles, totalBytes);
@@ -102,12 +104,16 @@ int BackupEngine::Open(const std::u16string& password) {
 
   int result = kOk;
   if (hasManifestDb) {
-    const std::string decrypted = InFolder(currentFolder, kDecryptedManifestName);
+    // The tool writes the decrypted manifest into its output folder; the backup folder is only
+    // ever read.
+    const std::string decrypted =
+        outputFolder.empty() ? std::string() : InFolder(outputFolder, kDecryptedManifestName);
     const std::string plain = InFolder(currentFolder, kManifestDbName);
     if (!FileExists(plain))
       result = kInvalidInput;
     else
-      result = LoadManifestDb(FileExists(decrypted) ? decrypted : plain, manifest);
+      result =
+          LoadManifestDb(!decrypted.empty() && FileExists(decrypted) ? decrypted : plain, manifest);
   } else {
     const std::string mbdb = InFolder(currentFolder, kManifestMbdbName);
     result = FileExists(mbdb) ? LoadManifestMbdb(mbdb, manifest) : kInvalidInput;

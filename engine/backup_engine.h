@@ -36,7 +36,8 @@ class BackupEngine {
   void SelectBackup(const BackupInfo& info);
 
   // Opens the selected backup: decrypts it first when it is encrypted, then loads its manifest
-  // (Manifest.db when the folder holds one, else Manifest.mbdb). Reports 0, then 1 once the
+  // (Manifest.db when the folder holds one, else Manifest.mbdb; for an encrypted backup the
+  // decrypted "Manifest.db-decypted" of the output folder). Reports 0, then 1 once the
   // backup is readable, then progress + step. Returns 0; kInvalidInput when no manifest exists
   // (the category steps still find the databases by their fixed file IDs); a manifest reader's
   // code; the decryption tool's code; or the callback's non-zero answer.
@@ -47,9 +48,13 @@ class BackupEngine {
   // folder's preview files is ever deleted.
   void CleanUp();
 
-  // Starts the decryption tool on `backupFolder` and follows its progress. Returns 0 and sets
-  // `outputFolder` when the tool ran to its end; kWrongPassword; kInvalidInput when it cannot be
-  // started; or the callback's non-zero answer.
+  // Starts the decryption tool (a copy of toolFolder + "tool" in the work folder) on
+  // `backupFolder`, hands it the password on its standard input, and follows its progress into
+  // the emptied, user-only decryption output folder. Returns 0 and sets `outputFolder` when the
+  // tool ended with success; kWrongPassword; kInvalidInput when it cannot be started or ended in
+  // failure; or the callback's non-zero answer, which also ends the tool. The callback is called
+  // at least once per pass of the read loop, so a stop or pause takes effect while the tool is
+  // silent.
   int RunDecryptionTool(const std::u16string& password, std::u16string& outputFolder,
                         const std::u16string& backupFolder);
 
@@ -87,6 +92,7 @@ class BackupEngine {
 
   std::u16string currentFolder;  // the backup folder read; after decryption, the output folder
   std::u16string workFolder;     // ends with '/'; home of the tool copy and the preview files
+  std::string toolFolder;        // ends with '/'; holds the shipped "tool" (the program's folder)
   BackupInfo selected;
   std::vector<std::u16string> backupFolders;
   std::vector<std::u16string> backupFiles;  // files of the backup being decrypted, then the

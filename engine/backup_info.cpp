@@ -172,14 +172,19 @@ int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder) {
 bool ProbeEncrypted(const std::u16string& folder) {
   const std::string base = Utf8Path(folder);
   const std::string id(kAddressBookFileId);
-  const std::string candidate = FileExists(JoinPath(base, "Manifest.db"))
-                                    ? JoinPath(base, id.substr(0, 2) + "/" + id)
-                                    : JoinPath(base, id);
-  bool opened = false;
-  bool plain = HasSqliteHeader(candidate, opened);
-  if (!opened) plain = HasSqliteHeader(candidate + ".mddata", opened);
-  if (!opened) return false;
-  return !plain;
+  const std::string twoLevel = JoinPath(base, id.substr(0, 2) + "/" + id);
+  const std::string flat = JoinPath(base, id);
+  const bool hasManifestDb = FileExists(JoinPath(base, "Manifest.db"));
+  // The layout the manifest implies first; a backup copied between tools may use the other one,
+  // and an encrypted backup taken for a plain one would be read as garbage without a password.
+  for (const std::string& candidate :
+       {hasManifestDb ? twoLevel : flat, hasManifestDb ? flat : twoLevel}) {
+    bool opened = false;
+    bool plain = HasSqliteHeader(candidate, opened);
+    if (!opened) plain = HasSqliteHeader(candidate + ".mddata", opened);
+    if (opened) return !plain;
+  }
+  return false;
 }
 
 }  // namespace qm

@@ -54,7 +54,8 @@ int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder);
 // True when the backup's contacts database exists but does not start with the SQLite header
 // (compared without case): an encrypted backup stores it enciphered. The database is looked for
 // under "31/" when the folder holds Manifest.db, else flat, each also with the ".mddata" suffix
-// of older backups. A missing database counts as not encrypted.
+// of older backups; when it is not there, in the other layout. A missing database counts as not
+// encrypted.
 bool ProbeEncrypted(const std::u16string& folder);
 
 // Converts a UTC date text "Y-M-D h:m:s" to local standard time: the six numbers follow the

@@ -1,15 +1,179 @@
-// The decryption of encrypted backups by the external tool.
+// The decryption of encrypted backups by the `tool` program that ships beside this one.
+//
+// The tool reads the password as the first line of its standard input (never from its command
+// line, which every user of the machine can read), decrypts the backup folder into the output
+// folder (flat, by file ID, "Manifest.db-decypted" for a Manifest.db backup) and prints a line
+// "Count: N" after each file, "Wrong password" when the password does not open the keybag. Its
+// exit status is 0 when something usable was written, 3 on a wrong password, 1 on failure.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 #include "engine/backup_engine.h"
+#include "engine/working_root.h"
+#include "platform/child_process.h"
+#include "platform/dir_list.h"
+#include "platform/files.h"
 #include "platform/status.h"
+#include "platform/utf.h"
 
 namespace qm {
+namespace {
 
-// The tool is not started by this build: an encrypted backup is reported as not openable, and
-// the scan goes on without a manifest.
-int BackupEngine::RunDecryptionTool(const std::u16string& /*password*/,
-                                    std::u16string& /*outputFolder*/,
-                                    const std::u16string& /*backupFolder*/) {
-  return kInvalidInput;
+constexpr char kToolName[] = "tool";
+constexpr int kWaitMs = 5;             // one pass of the read loop waits this long for the end
+constexpr int kDrainRounds = 100;      // passes that may still read output once the tool ended
+constexpr size_t kReadChunk = 4096;    // bytes read per pass
+constexpr int kToolWrongPassword = 3;  // the tool's exit status for a wrong password
+
+// Copies the shipped tool to `target`, replacing an earlier copy in one step (a copy that another
+// process is running is never written into), runnable by the user alone. Returns 0 or an errno.
+int InstallToolCopy(const std::string& source, const std::string& target) {
+  std::string bytes;
+  if (const int rc = ReadWholeFile(source, bytes); rc != 0) return rc;
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  int rc = ::fchmod(fd, 0700) == 0 ? 0 : errno;
+  for (size_t done = 0; rc == 0 && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR)
+      rc = errno;
+  }
+  if (::close(fd) != 0 && rc == 0) rc = errno;
+  if (rc == 0 && ::rename(temp.c_str(), target.c_str()) != 0) rc = errno;
+  if (rc != 0) ::unlink(temp.c_str());
+  return rc;
+}
+
+// Removes the files an earlier decryption left in `folder`, so that nothing of another backup
+// can be taken for a file of this one. Sub-folders stay.
+void EmptyFolder(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  if (!ListDirectory(folder, entries)) return;
+  for (const DirEntry& entry : entries)
+    if (!entry.isDirectory) ::unlink(JoinPath(folder, entry.name).c_str());
+}
+
+// The decimal number after the first "Count:" of `text` (spaces skipped); 0 when none.
+int64_t CountIn(std::string_view text) {
+  const size_t at = text.find("Count:");
+  if (at == std::string_view::npos) return 0;
+  size_t pos = at + 6;
+  while (pos < text.size() && text[pos] == ' ')
+    ++pos;
+  int64_t count = 0;
+  const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), count);
+  return ec == std::errc() && count > 0 ? count : 0;
+}
+
+}  // namespace
+
+int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16string& outputFolder,
+                                    const std::u16string& backupFolder) {
+  const std::string source = toolFolder + kToolName;
+  if (toolFolder.empty() || !FileExists(source) || workFolder.empty()) return kInvalidInput;
+  const std::string copy = Utf16ToUtf8(workFolder) + kToolName;
+  if (InstallToolCopy(source, copy) != 0) return kInvalidInput;
+  if (CreateDecryptOutputFolder() != 0) return kInvalidInput;
+  const std::string output = DecryptOutputFolder();
+  EmptyFolder(output);
+
+  std::string input = Utf16ToUtf8(password);
+  input += '\n';
+  ChildProcess tool;
+  const int started = tool.Start(copy, {Utf16ToUtf8(backupFolder), output}, input);
+  ::explicit_bzero(input.data(), input.size());
+  if (started != 0) return kInvalidInput;
+
+  // The loop reads the tool's output as it comes and turns "Count:" lines into progress. It also
+  // reports while the tool is silent (deriving its keys takes seconds), so that a stop or a pause
+  // takes effect within one pass whatever the tool does.
+  const uint64_t files = backupFiles.size();
+  int result = kOk;
+  int retries = kDrainRounds;
+  bool outputOpen = true;
+  char buffer[kReadChunk + 1];
+  for (;;) {
+    tool.PumpInput();
+    const bool ended = tool.WaitForExit(kWaitMs);
+    if (ended && --retries < 0) break;
+    ssize_t n = 0;
+    if (outputOpen) {
+      switch (tool.PeekOutput()) {
+        case ChildProcess::Output::kWaiting:
+          n = tool.ReadOutput(buffer, kReadChunk);
+          if (n <= 0) outputOpen = false;
+          break;
+        case ChildProcess::Output::kNothing:
+          break;
+        case ChildProcess::Output::kClosed:
+          outputOpen = false;
+          break;
+      }
+    }
+    if (n <= 0) {
+      if (!outputOpen && ended) break;
+      if (const int answer = Report(progress); answer != kOk) {
+        result = answer;
+        break;
+      }
+      continue;
+    }
+    buffer[n] = '\0';
+    const std::string_view text(buffer, static_cast<size_t>(n));
+    if (text.find("Wrong password") != std::string_view::npos) {
+      result = kWrongPassword;
+      break;
+    }
+    int64_t count = 0;
+    if (text.find("Count:") != std::string_view::npos) {
+      if (progress == 0) {
+        progress = 1;
+        if (const int answer = Report(1); answer != kOk) {
+          result = answer;
+          break;
+        }
+      }
+      count = CountIn(text);
+    }
+    // A count beyond the listing (the listing is only an estimate) never passes the step.
+    const uint64_t done = files == 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(count), files);
+    const int value =
+        progress + static_cast<int>(files == 0 ? 0 : static_cast<uint64_t>(step) * done / files);
+    if (const int answer = Report(value); answer != kOk) {
+      result = answer;
+      break;
+    }
+  }
+
+  if (result == kOk) {
+    // The tool's own verdict counts: a run that ended in failure is no decrypted backup.
+    if (tool.exitCode() == kToolWrongPassword)
+      result = kWrongPassword;
+    else if (tool.exitCode() != 0)
+      result = kInvalidInput;
+  }
+  // A stopped run or a rejected password leaves nothing running that could go on writing
+  // decrypted files.
+  tool.Kill();
+  if (result == kOk) {
+    outputFolder = Utf8ToUtf16(output);
+    // The backup is open even when the tool printed no count (a backup without files).
+    if (progress == 0) {
+      progress = 1;
+      result = Report(1);
+    }
+  }
+  Report(progress + step);
+  return result;
 }
 
 }  // namespace qm

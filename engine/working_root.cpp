@@ -1,5 +1,8 @@
 #include "engine/working_root.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <mutex>
 
@@ -39,10 +42,30 @@ std::string DecryptOutputFolder() {
   return root.empty() ? std::string() : root + kDecryptOutputName;
 }
 
+int MakePrivateFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  if (path.empty()) return ENOENT;
+  if (const int rc = MakeDirectories(path, 0700); rc != 0) return rc;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid()) return EPERM;
+  if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return errno;
+  return 0;
+}
+
 int CreateWorkingRoot() {
   const std::string& root = WorkingRoot();
   if (root.empty()) return ENOENT;
-  return MakeDirectories(root, 0700);
+  return MakePrivateFolder(root);
+}
+
+int CreateDecryptOutputFolder() {
+  if (const int rc = CreateWorkingRoot(); rc != 0) return rc;
+  return MakePrivateFolder(DecryptOutputFolder());
 }
 
 }  // namespace qm

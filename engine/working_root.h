@@ -31,7 +31,17 @@ const std::string& WorkingRoot();
 // WorkingRoot() + "KorvandaiTunesExBackupPath"; empty when the root is.
 std::string DecryptOutputFolder();
 
-// Creates the working root and its parents, readable by the user alone. Returns 0 or an errno.
+// Creates `folder` and its missing parents with mode 0700, and makes sure the folder itself is
+// the user's own: a real directory (not a link) owned by this user, set to 0700 if it existed
+// with a wider mode. Returns 0, EPERM for a folder of another user, ELOOP for a link, or an errno.
+int MakePrivateFolder(const std::string& folder);
+
+// Creates the working root and its parents, private to the user (MakePrivateFolder). A root on a
+// shared file system that another user prepared is refused. Returns 0 or an errno.
 int CreateWorkingRoot();
+
+// Creates the working root and the decryption output folder in it, both private to the user.
+// Returns 0 or an errno.
+int CreateDecryptOutputFolder();
 
 }  // namespace qm

@@ -179,12 +179,13 @@ TEST(Discovery, ProbeEncrypted) {
     MakeBackup(dir.path(), Plist("x", "", "s"), c.twoLevel, c.contacts, c.contactsName);
     EXPECT_EQ(ProbeEncrypted(Utf8ToUtf16(dir.path())), c.encrypted) << c.name;
   }
-  // With Manifest.db the database is looked for only under "31/".
+  // With Manifest.db the database is looked for under "31/" first, then flat.
   test::TempDir dir;
   MakeBackup(dir.path(), Plist("x", "", "s"), true);
   test::WriteFile(dir / kContacts, cipher);
-  EXPECT_FALSE(ProbeEncrypted(Utf8ToUtf16(dir.path())));
+  EXPECT_TRUE(ProbeEncrypted(Utf8ToUtf16(dir.path())));
   // A folder in place of the database is no database.
+  std::filesystem::remove(dir / kContacts);
   std::filesystem::create_directories(dir / (kContacts.substr(0, 2) + "/" + kContacts));
   EXPECT_FALSE(ProbeEncrypted(Utf8ToUtf16(dir.path())));
 }
