@@ -189,6 +189,7 @@ bool ParseCreateTable(std::string_view sql, TableDeclaration& out) {
   }
   if (out.withoutRowid) out.rowKeyColumn = -1;
   out.columns = static_cast<int>(names.size());
+  out.names = names;
   return out.columns > 0;
 }
 

@@ -2,6 +2,7 @@
 // declares, which of them (if any) is an alias of the row key, and whether it has row keys.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct TableDeclaration {
   // Per column: the declared type's affinity, 'I' integer, 'T' text, 'B' blob (no type), 'R'
   // real or 'N' numeric.
   std::vector<char> affinity;
+  std::vector<std::string> names;  // column names in declaration order
 };
 
 // Parses `sql` (UTF-8). False when it is not a CREATE TABLE statement with a column list.

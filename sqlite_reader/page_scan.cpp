@@ -101,21 +101,31 @@ uint64_t RecordLength(const uint8_t* p, uint64_t avail, uint32_t n, uint64_t lim
   return LengthWithHeader(p, headerLen, limit);
 }
 
-bool LeafLayout::load(const uint8_t* p, uint32_t i, uint32_t u) {
+bool LeafLayout::load(const uint8_t* p, uint32_t i, uint32_t u, bool interior) {
   page = p, index = i, usable = u;
   header = ReadBtreeHeader(page, index, usable);
   used.clear();
   cells.clear();
-  if (header.type != kTableLeafPage) return false;
+  freeblocks.clear();
+  if (header.type != (interior ? kTableInteriorPage : kTableLeafPage)) return false;
   cellOffsets(page, header, usable, cells);
   used.emplace_back(0, std::min(usable, header.pointerArray + 2 * header.cellCount));
   for (const uint32_t o : cells) {
-    const uint32_t size = LeafCellSize(page, o, usable);
+    uint32_t size = 0;
+    if (!interior) {
+      size = LeafCellSize(page, o, usable);
+    } else if (o + 4 < usable) {
+      uint64_t key;
+      const uint32_t k = ReadVarint(page + o + 4, usable - o - 4, key);
+      size = k == 0 ? 0 : 4 + k;
+    }
     used.emplace_back(o, size == 0 ? std::min(usable, o + 4) : o + size);
   }
+  if (interior) cells.clear();
   uint32_t f = header.firstFreeblock, previous = 0;
   while (f != 0 && f > previous && f + 4 <= usable) {
     used.emplace_back(f, f + 4);
+    freeblocks.emplace_back(f, std::min(usable, f + Read16(page + f + 2)));
     previous = f;
     f = Read16(page + f);
   }
@@ -129,6 +139,13 @@ bool LeafLayout::load(const uint8_t* p, uint32_t i, uint32_t u) {
   }
   used.resize(out + 1);
   return true;
+}
+
+RowSource LeafLayout::sourceAt(uint32_t offset) const {
+  for (const auto& [b, e] : freeblocks) {
+    if (b <= offset && offset < e) return RowSource::kFreeblock;
+  }
+  return RowSource::kUnallocated;
 }
 
 uint32_t LeafLayout::runEnd(uint32_t offset) const {
@@ -315,12 +332,7 @@ void ScanWholeCells(const LeafLayout& leaf, const TableProfile& profile,
   const uint32_t n = profile.columns;
   if (n == 0) return;
   for (const auto& [begin, end] : leaf.freeRuns(n + 3)) {
-    // Inside a freeblock or in the unallocated gap.
-    RowSource source = RowSource::kUnallocated;
-    for (uint32_t f = leaf.header.firstFreeblock, previous = 0;
-         f != 0 && f > previous && f + 4 <= usable; previous = f, f = Read16(page + f)) {
-      if (f <= begin && begin < f + Read16(page + f + 2)) source = RowSource::kFreeblock;
-    }
+    const RowSource source = leaf.sourceAt(begin);
     for (uint32_t pos = begin; pos + n + 3 <= end;) {
       uint64_t payload, key, hs;
       const uint32_t a = ReadVarint(page + pos, end - pos, payload);

@@ -23,9 +23,13 @@ struct LeafLayout {
   // Bytes nothing deleted can lie in: the page header and pointer array, the live cells and the
   // four-byte headers of the freeblocks; sorted, merged [begin, end) ranges.
   std::vector<std::pair<uint32_t, uint32_t>> used;
+  std::vector<std::pair<uint32_t, uint32_t>> freeblocks;  // [start, start + size)
 
-  // Lays out `page`; false when it is not a table leaf.
-  bool load(const uint8_t* page, uint32_t index, uint32_t usable);
+  // Lays out `page`, a table leaf or (with `interior`) a table interior page; false when it is
+  // not one.
+  bool load(const uint8_t* page, uint32_t index, uint32_t usable, bool interior = false);
+  // Where a record starting at `offset` lies: in a freeblock or in unallocated space.
+  RowSource sourceAt(uint32_t offset) const;
   // End of the free run holding `offset`; 0 when `offset` is not free.
   uint32_t runEnd(uint32_t offset) const;
   // Marks [begin, end) as taken by a recovered record.

@@ -89,6 +89,9 @@ TableProfile ProfileOfDeclaration(const TableDeclaration& decl, uint32_t columns
   TableProfile profile;
   profile.columns = columns;
   profile.rowKeyColumn = decl.rowKeyColumn;
+  for (size_t i = 0; i < decl.names.size(); ++i) {
+    if (decl.names[i] == "Z_ENT") profile.entityColumn = static_cast<int32_t>(i);
+  }
   for (const char a : decl.affinity)
     profile.accept.push_back(AcceptOf(a));
   return profile;
@@ -106,6 +109,35 @@ bool ProfilesOverlap(const TableProfile& a, const TableProfile& b) {
     if (!bothNullOnly && (x & y & ~kAcceptNull) == 0) return false;
   }
   return true;
+}
+
+bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn,
+                   uint32_t column, uint64_t& value) {
+  uint64_t pos = 0, at = headerBytes;
+  for (uint32_t c = firstColumn; pos < headerBytes; ++c) {
+    uint64_t type;
+    pos += ReadVarint(types + pos, headerBytes - pos, type);
+    if (c == column) {
+      if (type == 8 || type == 9) {
+        value = type - 8;
+        return true;
+      }
+      if (type < 1 || type > 4) return false;
+      value = ReadBigEndian(types + at, static_cast<uint32_t>(type));
+      return true;
+    }
+    at += SerialTypeSize(type);
+  }
+  return false;
+}
+
+bool HasText(const uint8_t* types, uint32_t headerBytes) {
+  for (uint64_t pos = 0; pos < headerBytes;) {
+    uint64_t type;
+    pos += ReadVarint(types + pos, headerBytes - pos, type);
+    if (type >= 15 && (type & 1)) return true;
+  }
+  return false;
 }
 
 bool SoundUtf8(const uint8_t* p, uint64_t n) {
@@ -141,9 +173,9 @@ bool SoundUtf8(const uint8_t* p, uint64_t n) {
 }
 
 bool CheckRecord(const TableProfile& profile, const uint8_t* p, uint64_t avail, RecordExtent& out,
-                 bool allowOverflow) {
+                 bool allowOverflow, bool firstLost) {
   if (profile.columns == 0 || avail == 0) return false;
-  out.firstLost = p[0] != 0;
+  out.firstLost = firstLost || p[0] != 0;
   if (out.firstLost && !profile.firstLostReadable()) return false;
   const uint32_t count = out.firstLost ? profile.columns - 1 : profile.columns;
   if (count == 0) return false;

@@ -25,6 +25,7 @@ enum : uint8_t {
 struct TableProfile {
   uint32_t columns = 0;         // serial types in a complete record header
   int32_t rowKeyColumn = -1;    // the INTEGER PRIMARY KEY column: always NULL in the record
+  int32_t entityColumn = -1;    // Core Data's Z_ENT: the entity number, one per table
   std::vector<uint8_t> accept;  // per column, from the declared type; kAcceptAny past its end
   // A record whose first serial type was overwritten can be read from column 1 on only when
   // column 0 takes no body bytes (it is the row-key alias).
@@ -60,8 +61,10 @@ struct RecordExtent {
 // ends within `avail`; the texts of the body must be sound. With `allowOverflow`, a record
 // longer than `avail` passes its header test and leaves its texts unchecked (its body is
 // assembled from overflow pages and tested later).
+// With `firstLost`, the first byte is taken as the serial type of column 1 even when it is 0
+// (a NULL there and an overwritten column 0 that takes no body bytes).
 bool CheckRecord(const TableProfile& profile, const uint8_t* p, uint64_t avail, RecordExtent& out,
-                 bool allowOverflow = false);
+                 bool allowOverflow = false, bool firstLost = false);
 
 // Same for a whole record of `size` bytes (header-size varint first) of which `available` are at
 // hand: the serial types that fill its header, at least `minColumns` and at most the table's
@@ -69,6 +72,15 @@ bool CheckRecord(const TableProfile& profile, const uint8_t* p, uint64_t avail, 
 // record is at hand.
 bool CheckFullRecord(const TableProfile& profile, const uint8_t* record, uint64_t size,
                      uint64_t available, uint32_t minColumns);
+
+// The value of `column` in a record whose serial types (for columns `firstColumn` on) take
+// `headerBytes` bytes from `types`, its body right behind them: true when it is an integer of
+// serial type 1 to 4, 8 or 9. The record must have passed one of the tests above.
+bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn,
+                   uint32_t column, uint64_t& value);
+
+// True when one of the serial types is a text of at least one byte.
+bool HasText(const uint8_t* types, uint32_t headerBytes);
 
 // True for well-formed UTF-8 holding neither NUL nor U+FFFD.
 bool SoundUtf8(const uint8_t* p, uint64_t n);

@@ -75,6 +75,7 @@ int TableRecovery::collect(uint32_t index, uint32_t depth, bool freeOnly, Candid
     return kOk;
   }
   if (header.type != kTableInteriorPage || depth >= kMaxTreeDepth) return kOk;
+  scanInteriorPage(page, index, freeOnly, out);
   std::vector<uint32_t> offsets;
   cellOffsets(page, header, usable, offsets);
   std::set<uint32_t> children;
@@ -112,10 +113,35 @@ bool TableRecovery::cellFingerprint(const uint8_t* page, uint32_t offset, uint32
 
 void TableRecovery::noteLiveCells(const LeafLayout& leaf) {
   for (const uint32_t o : leaf.cells) {
-    uint64_t fp, payload;
+    uint64_t fp, payload, hs, entity;
     uint32_t record, local;
-    if (cellFingerprint(leaf.page, o, leaf.usable, fp, payload, record, local)) live_.insert(fp);
+    if (!cellFingerprint(leaf.page, o, leaf.usable, fp, payload, record, local)) continue;
+    live_.insert(fp);
+    if (profile_.entityColumn < 0 || entityMixed_) continue;
+    const uint32_t h = ReadVarint(leaf.page + record, local, hs);
+    if (h == 0 || hs > local ||
+        !RecordInteger(leaf.page + record + h, static_cast<uint32_t>(hs - h), 0,
+                       static_cast<uint32_t>(profile_.entityColumn), entity))
+      continue;
+    if (entityKnown_ && entity != entity_) entityMixed_ = true;
+    entity_ = entity;
+    entityKnown_ = true;
   }
+}
+
+bool TableRecovery::entityMatches(const uint8_t* types, uint32_t headerBytes,
+                                  uint32_t firstColumn) const {
+  if (profile_.entityColumn < 0 || !entityKnown_ || entityMixed_) return true;
+  uint64_t entity;
+  return RecordInteger(types, headerBytes, firstColumn,
+                       static_cast<uint32_t>(profile_.entityColumn), entity) &&
+         entity == entity_;
+}
+
+bool TableRecovery::cellEntityMatches(const uint8_t* record, uint32_t local) const {
+  uint64_t hs;
+  const uint32_t h = ReadVarint(record, local, hs);
+  return h != 0 && hs <= local && entityMatches(record + h, static_cast<uint32_t>(hs - h), 0);
 }
 
 bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const {
@@ -133,7 +159,8 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
     uint64_t payload;
     uint32_t record, local;
     if (!cellFingerprint(page, off, end, c.fingerprint, payload, record, local) ||
-        !CheckFullRecord(profile_, page + record, payload, local, profile_.columns))
+        !CheckFullRecord(profile_, page + record, payload, local, profile_.columns) ||
+        !cellEntityMatches(page + record, local))
       return false;
     const uint64_t onPage = uint64_t{record - off} + local + (local < payload ? 4 : 0);
     if (off + onPage > end) return false;
@@ -142,8 +169,22 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
     c.size = payload;
     return true;
   }
+  // A NULL in column 1 behind an overwritten column 0 reads like a whole header: when the record
+  // does not stand read from column 0, it is read from column 1.
+  if (acceptRecord(page, off, end, false, c)) return true;
+  return page[off] == 0 && profile_.rowKeyColumn == 0 && acceptRecord(page, off, end, true, c);
+}
+
+bool TableRecovery::acceptRecord(const uint8_t* page, uint32_t off, uint32_t end, bool firstLost,
+                                 Candidate& c) const {
+  const uint32_t usable = reader_.usableSize();
   RecordExtent ext;
-  if (!CheckRecord(profile_, page + off, end - off, ext, true)) return false;
+  c.prependNull = firstLost && page[off] == 0;
+  c.overflow = 0;
+  if (!CheckRecord(profile_, page + off, end - off, ext, true, firstLost)) return false;
+  // A record that holds no value says nothing; zeroed space looks like one.
+  if (ext.bodyBytes == 0) return false;
+  if (!entityMatches(page + off, ext.headerBytes, ext.firstLost ? 1 : 0)) return false;
   const uint32_t bodyStart = off + ext.headerBytes;
   // The payload the row had: its header-size varint and any overwritten first serial type come
   // before the candidate.
@@ -185,38 +226,103 @@ void TableRecovery::scanLeafPage(const uint8_t* page, uint32_t index, bool freeP
   ScanBehindHighestCell(leaf, n, proposals);
   ScanUnallocatedGap(leaf, n, proposals);
   ScanStalePointers(leaf, n, proposals);
-  const auto take = [&](const std::vector<Proposal>& list, std::vector<Candidate>& into) {
-    for (const Proposal& p : list) {
-      Candidate c;
-      if (!accept(leaf, p, c)) continue;
-      if (freePage) c.source = RowSource::kFreePage;
-      // Its bytes are taken: a later find at the same place, or overlapping it, is not a record.
-      leaf.claim(c.offset, c.offset + c.onPage);
-      into.push_back(c);
-    }
-  };
   std::vector<Candidate> found;
-  take(proposals, found);
-  if (!found.empty()) out.pages[index] = std::move(found);
-  static const std::vector<Candidate> kNone;
-  const auto firsts = out.pages.find(index);
-  const std::vector<Candidate>& earlier = firsts == out.pages.end() ? kNone : firsts->second;
+  for (const Proposal& p : proposals) {
+    Candidate c;
+    if (!accept(leaf, p, c)) continue;
+    if (freePage) c.source = RowSource::kFreePage;
+    // Its bytes are taken: a later find at the same place, or overlapping it, is not a record.
+    leaf.claim(c.offset, c.offset + c.onPage);
+    found.push_back(c);
+  }
   std::vector<Candidate> more;
+  searchFurther(leaf, freePage, found, more);
+  if (!found.empty()) out.pages[index] = std::move(found);
+  if (!more.empty()) out.further[index] = std::move(more);
+}
+
+void TableRecovery::scanInteriorPage(const uint8_t* page, uint32_t index, bool freePage,
+                                     CandidateSet& out) {
+  // An interior page that was a leaf before the tree grew keeps that leaf's cells below its own.
+  LeafLayout layout;
+  if (!layout.load(page, index, reader_.usableSize(), true) || profile_.columns == 0) return;
+  std::vector<Candidate> more;
+  searchFurther(layout, freePage, {}, more);
+  if (!more.empty()) out.further[index] = std::move(more);
+}
+
+void TableRecovery::searchFurther(LeafLayout& leaf, bool freePage,
+                                  const std::vector<Candidate>& earlier,
+                                  std::vector<Candidate>& more) {
+  const uint32_t n = profile_.columns;
+  // Records without a text column carry too little to be told from other bytes.
+  bool anyText = false;
+  for (uint32_t c = 0; c < n; ++c)
+    anyText = anyText || (profile_.acceptAt(c) & kAcceptText) != 0;
+  if (!anyText) return;
+  const uint8_t* bytes = leaf.page;
+  const auto sourceOf = [&](uint32_t offset) {
+    return freePage ? RowSource::kFreePage : leaf.sourceAt(offset);
+  };
   // Rows deleted one after another merge into one freeblock; each new freeblock header lands on
   // the first bytes of the next row, so every record in it lost its first four bytes. Walk on
   // from each freeblock start record by record: the next cell begins where a record ends.
-  const uint8_t* bytes = leaf.page;
-  for (uint32_t f = leaf.header.firstFreeblock, previous = 0;
-       f != 0 && f > previous && f + 4 <= leaf.usable; previous = f, f = Read16(bytes + f)) {
-    const uint32_t size = Read16(bytes + f + 2);
-    if (size == 0 || f + size > leaf.usable) break;
-    walkDamagedCells(leaf, f, f + size, freePage ? RowSource::kFreePage : RowSource::kFreeblock,
-                     earlier, more);
-  }
-  proposals.clear();
+  for (const auto& [f, e] : leaf.freeblocks)
+    walkDamagedCells(leaf, f, e, sourceOf(f), earlier, more);
+  // Whole cells: rows freed at the content start, and the first rows freed into a freeblock.
+  std::vector<Proposal> proposals;
   ScanWholeCells(leaf, profile_, proposals);
-  take(proposals, more);
-  if (!more.empty()) out.further[index] = std::move(more);
+  for (const Proposal& p : proposals) {
+    Candidate c;
+    if (!accept(leaf, {p.offset, sourceOf(p.offset), p.form}, c)) continue;
+    leaf.claim(c.offset, c.offset + c.onPage);
+    more.push_back(c);
+  }
+  // Behind every record found, the next cell may follow with its first bytes overwritten.
+  const auto walkBehind = [&](size_t from) {
+    for (size_t i = from; i < more.size(); ++i) {
+      const uint32_t e = more[i].offset + more[i].onPage;
+      const uint32_t end = leaf.runEnd(e);
+      if (end != 0) walkDamagedCells(leaf, e, end, sourceOf(e), earlier, more);
+    }
+  };
+  for (const Candidate& c : earlier) {
+    const uint32_t e = c.offset + c.onPage;
+    const uint32_t end = leaf.runEnd(e);
+    if (end != 0) walkDamagedCells(leaf, e, end, sourceOf(e), earlier, more);
+  }
+  walkBehind(0);
+  // Last, anywhere in what is left: records whose header-size byte survived in front of exactly
+  // n serial types, and records behind the four bytes of a freeblock header (current or one the
+  // content area has since grown over).
+  const bool aliasFirst = profile_.rowKeyColumn == 0;
+  const uint32_t usable = leaf.usable;
+  const auto freeblockHeaderBefore = [&](uint32_t q) {
+    if (q < 4) return false;
+    const uint32_t o = q - 4, next = Read16(bytes + o), size = Read16(bytes + o + 2);
+    return size >= n + 4 && o + size <= usable && (next == 0 || (next > o + 4 && next < usable));
+  };
+  for (const auto& [begin, end] : leaf.freeRuns(n + 2)) {
+    for (uint32_t q = std::max<uint32_t>(begin, 1); q + n <= end; ++q) {
+      const uint8_t v = bytes[q - 1];
+      const bool sized = v > n && v < 0x80 && (!aliasFirst || bytes[q] == 0) &&
+                         SerialTypesLength(bytes + q, end - q, n) + 1 == v;
+      if (!sized && !freeblockHeaderBefore(q)) continue;
+      if (leaf.runEnd(q) == 0) continue;
+      Candidate c;
+      if (!accept(leaf, {q, sourceOf(q), Proposal::Form::kRecord}, c) || c.onPage > end - q)
+        continue;
+      // Found on so little evidence, it must carry a text.
+      const uint32_t types =
+          c.prependNull || bytes[q] != 0 ? profile_.columns - 1 : profile_.columns;
+      if (!HasText(bytes + q, SerialTypesLength(bytes + q, end - q, types))) continue;
+      leaf.claim(c.offset, c.offset + c.onPage);
+      const size_t at = more.size();
+      more.push_back(c);
+      walkBehind(at);
+      q = c.offset + c.onPage - 1;
+    }
+  }
 }
 
 void TableRecovery::walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end, RowSource source,
@@ -273,9 +379,17 @@ void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& li
         // The whole record, its texts tested, from the freed overflow pages.
         RecordExtent ext;
         if (!assemble(page + c.offset, c.onPage - 4, c.overflow, c.size) ||
-            !CheckRecord(profile_, assembled_.data(), c.size, ext) || ext.total() != c.size)
+            !CheckRecord(profile_, assembled_.data(), c.size, ext, false, c.prependNull) ||
+            ext.total() != c.size)
           continue;
         in.bytes = assembled_.data();
+      }
+      if (c.prependNull) {
+        // Column 0 is the row-key alias, NULL in every record: give the record its serial type.
+        if (c.overflow == 0) assembled_.assign(in.bytes, in.bytes + c.size);
+        assembled_.insert(assembled_.begin(), uint8_t{0});
+        in.bytes = assembled_.data();
+        in.pageSpace += 1;
       }
       in.extentEnd = c.offset + c.onPage;
       kept = visitor.visit(in);
@@ -347,7 +461,8 @@ void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& vis
     uint64_t fp, payload;
     uint32_t record, local;
     if (!cellFingerprint(leaf.page, o, leaf.usable, fp, payload, record, local) ||
-        !CheckFullRecord(profile_, leaf.page + record, payload, local, 1))
+        !CheckFullRecord(profile_, leaf.page + record, payload, local, 1) ||
+        !cellEntityMatches(leaf.page + record, local))
       continue;
     if (live_.count(fp) != 0 || delivered_.count(fp) != 0) continue;
     if (local < payload) {
@@ -372,8 +487,10 @@ void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& vis
 int TableRecovery::scanFreePages(RowVisitor& visitor) {
   refreshProfile();
   if (profile_.columns == 0 || reader_.freePages.empty()) return kOk;
-  // Pages of another table whose records look the same cannot be told from this table's.
-  if (freePagesAmbiguous()) return kOk;
+  // Pages of another table whose records look the same cannot be told from this table's, unless
+  // the entity number tells them apart.
+  const bool entityTells = profile_.entityColumn >= 0 && entityKnown_ && !entityMixed_;
+  if (!entityTells && freePagesAmbiguous()) return kOk;
   const uint32_t usable = reader_.usableSize();
   int last = kOk;
   for (const uint32_t index : reader_.freePages) {

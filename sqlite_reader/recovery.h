@@ -31,6 +31,7 @@ struct Candidate {
   uint64_t size = 0;         // record bytes (record form) or payload bytes (cell form)
   uint32_t overflow = 0;     // first overflow page number, 0 when the record is all on the page
   uint64_t fingerprint = 0;  // BodyFingerprint of its body
+  bool prependNull = false;  // record form read from column 1 on although its first byte is 0
 };
 
 // Page index -> records in the order they were found.
@@ -73,7 +74,14 @@ class TableRecovery {
   void refreshProfile();
   int collect(uint32_t index, uint32_t depth, bool freeOnly, CandidateSet& out);
   bool accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
+  bool acceptRecord(const uint8_t* page, uint32_t off, uint32_t end, bool firstLost,
+                    Candidate& c) const;
   void noteLiveCells(const LeafLayout& leaf);
+  void scanInteriorPage(const uint8_t* page, uint32_t index, bool freePage, CandidateSet& out);
+  void searchFurther(LeafLayout& leaf, bool freePage, const std::vector<Candidate>& earlier,
+                     std::vector<Candidate>& more);
+  bool entityMatches(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn) const;
+  bool cellEntityMatches(const uint8_t* record, uint32_t local) const;
   void walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end, RowSource source,
                         const std::vector<Candidate>& earlier, std::vector<Candidate>& out);
   bool cellFingerprint(const uint8_t* page, uint32_t offset, uint32_t end, uint64_t& fp,
@@ -91,6 +99,10 @@ class TableRecovery {
   PageMarks walk_;
   PageMarks free_;  // the free-list leaf pages
   bool freeMarked_ = false;
+  // The entity number the live rows hold in Z_ENT (Core Data tables), when they all agree.
+  uint64_t entity_ = 0;
+  bool entityKnown_ = false;
+  bool entityMixed_ = false;
   std::vector<PageBuffer> levels_;
   PageBuffer page_;
   std::vector<uint8_t> assembled_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -327,6 +328,20 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
       ++result.garbled;
       if (result.garbledExamples.size() < 3)
         result.garbledExamples.push_back(d.text.substr(0, 160));
+    }
+  }
+  if (std::getenv("QM_RECOVERY_REPORT_MISSES") != nullptr) {
+    for (const int64_t id : intact) {
+      if (found.count(id)) continue;
+      std::fprintf(stderr, "missed %s/%s row %lld at", c.table.c_str(), pattern.c_str(),
+                   static_cast<long long>(id));
+      for (const mk::Blob& b : needles[id]) {
+        const std::string_view n(reinterpret_cast<const char*>(b.data()), b.size());
+        for (size_t at = file.find(n); at != std::string::npos; at = file.find(n, at + 1))
+          std::fprintf(stderr, " page %zu+%zu", at / kPageSize + 1, at % kPageSize);
+        std::fprintf(stderr, " |");
+      }
+      std::fprintf(stderr, "\n");
     }
   }
   for (const int64_t id : found) {
