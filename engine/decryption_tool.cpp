@@ -100,6 +100,7 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
   int result = kOk;
   int retries = kDrainRounds;
   bool outputOpen = true;
+  int shown = progress;  // the last value reported; a silent pass repeats it
   char buffer[kReadChunk + 1];
   for (;;) {
     tool.PumpInput();
@@ -121,7 +122,7 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
     }
     if (n <= 0) {
       if (!outputOpen && ended) break;
-      if (const int answer = Report(progress); answer != kOk) {
+      if (const int answer = Report(shown); answer != kOk) {
         result = answer;
         break;
       }
@@ -148,6 +149,7 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
     const uint64_t done = files == 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(count), files);
     const int value =
         progress + static_cast<int>(files == 0 ? 0 : static_cast<uint64_t>(step) * done / files);
+    shown = value;
     if (const int answer = Report(value); answer != kOk) {
       result = answer;
       break;
