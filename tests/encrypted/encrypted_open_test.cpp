@@ -3,9 +3,12 @@
 // not be left on disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
+#include <sstream>
 
 #include "engine/backup_engine.h"
 #include "engine/manifest_db.h"
@@ -13,6 +16,7 @@
 #include "engine/scan_worker.h"
 #include "engine/working_root.h"
 #include "platform/dir_list.h"
+#include "platform/free_space.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 #include "tests/encrypted/encrypted_support.h"
@@ -310,6 +314,46 @@ TEST(WorkingRoot, PrivateFolders) {
     std::filesystem::create_directories(dir / "theirs");
     ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
     EXPECT_EQ(MakePrivateFolder(dir / "theirs"), EPERM);
+  }
+}
+
+// The working root leaves the application-data file system only for a mount the user can write
+// to. Checked for an unprivileged user in a child process, since root may write anywhere.
+TEST(WorkingRoot, OnlyMountsTheUserCanWriteToCount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    std::string lines;
+    for (const MountSpace& m : WritableMounts())
+      lines += m.mountPoint + (::access(m.mountPoint.c_str(), W_OK) == 0 ? " w\n" : " -\n");
+    (void)!::write(fds[1], lines.data(), lines.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string lines;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    lines.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Root's own file system root is listed for root, never for the other user.
+  std::vector<std::string> rootMounts;
+  for (const MountSpace& m : WritableMounts())
+    rootMounts.push_back(m.mountPoint);
+  EXPECT_NE(std::find(rootMounts.begin(), rootMounts.end(), "/"), rootMounts.end());
+  // Each line of the child: a mount point, then "w" when that user can write there.
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.rfind(' ');
+    ASSERT_NE(space, std::string::npos);
+    EXPECT_NE(line.substr(0, space), "/");
+    EXPECT_EQ(line.substr(space + 1), "w") << line;
   }
 }
 
