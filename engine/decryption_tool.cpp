@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "engine/backup_engine.h"
@@ -53,6 +54,21 @@ int InstallToolCopy(const std::string& source, const std::string& target) {
   return rc;
 }
 
+// True when `path` names `folder` or something below it, links resolved.
+bool IsSameOrBelow(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return false;
+  const std::filesystem::path f = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return false;
+  auto pi = p.begin();
+  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+    if (fi->empty()) continue;  // a trailing separator
+    if (pi == p.end() || *pi != *fi) return false;
+  }
+  return true;
+}
+
 // Removes the files an earlier decryption left in `folder`, so that nothing of another backup
 // can be taken for a file of this one. Sub-folders stay.
 void EmptyFolder(const std::string& folder) {
@@ -84,6 +100,9 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
   if (InstallToolCopy(source, copy) != 0) return kInvalidInput;
   if (CreateDecryptOutputFolder() != 0) return kInvalidInput;
   const std::string output = DecryptOutputFolder();
+  // The folder of an earlier decryption (the engine points there after an encrypted Open) is no
+  // backup to decrypt, and emptying the output folder would destroy it.
+  if (IsSameOrBelow(Utf16ToUtf8(backupFolder), output)) return kInvalidInput;
   EmptyFolder(output);
 
   std::string input = Utf16ToUtf8(password);

@@ -176,6 +176,11 @@ TEST_P(EncryptedEra, DecryptsToThePlainTwinAndScansAlike) {
   EXPECT_EQ(rec.values.back(), 1 + kDecryptStep);
   EXPECT_LE(*std::max_element(rec.values.begin(), rec.values.end()), 1 + kDecryptStep);
 
+  // Opening again without a new selection would decrypt the output folder itself: refused, and
+  // the decrypted files stay.
+  EXPECT_EQ(engine.Open(test::kPassword16), kInvalidInput);
+  EXPECT_EQ(FilesIn(output), expected);
+
   engine.CleanUp();
   EXPECT_TRUE(FilesIn(output).empty());
   EXPECT_TRUE(engine.backupFiles.empty());
