@@ -83,7 +83,7 @@ const std::vector<Message>& MessagesOf(const std::map<int32_t, std::vector<Messa
 
 std::string RecoverStatusText(int code) {
   if (code == 0) return kSuccess;
-  if (code == kInvalidInput) return "The file cannot be opened or is not a regular file";
+  if (code == kInvalidInput) return "A file is missing or not what was expected";
   char buffer[256];
   // The GNU strerror_r answers with a pointer that need not be `buffer`.
   const char* text = ::strerror_r(code, buffer, sizeof buffer);

@@ -33,7 +33,8 @@
 namespace qm {
 
 // The text of a details line for `code`: "Success" for 0, else the system's message for the
-// error (our own code for a file that cannot be opened has its own text).
+// error; our own code for a missing file or unexpected input (87, which the system would call
+// "Too many users") has its own text.
 std::string RecoverStatusText(int code);
 
 // The "template" folder beside the running program; empty when the program's path is unknown.

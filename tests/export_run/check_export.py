@@ -45,8 +45,12 @@ def read_html(path):
 
 
 def read_csv(path):
-    with open(path, newline="", encoding="utf-8-sig") as f:
-        return {"records": [row for row in csv.reader(f)]}
+    # A table dump holds text as the database stored it, which may be invalid UTF-8; such bytes
+    # are kept through the parse and shown as U+FFFD.
+    with open(path, newline="", encoding="utf-8-sig", errors="surrogateescape") as f:
+        rows = list(csv.reader(f))
+    return {"records": [[v.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+                         for v in row] for row in rows]}
 
 
 def main():

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "platform/files.h"
 #include "tests/engine/cli_runner.h"
@@ -155,6 +156,42 @@ TEST(CliExport, RefusesADestinationInsideTheBackup) {
   const test::CliRun bad = Export({backup, dir / "out", "--only", "reminders"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_FALSE(FileExists(dir / "out") || DirectoryExists(dir / "out"));
+}
+
+// Backups whose names and texts hold paths, control characters, 10,000-character names and
+// markup: everything lands inside the destination and reads back; only the table dumps, which
+// keep rows as stored, may report rows they could not take.
+TEST(CliExport, HostileNamesAndTextsStayInsideTheDestination) {
+  for (const char* kind : {"names-hostile", "file-names-hostile"}) {
+    SCOPED_TRACE(kind);
+    test::TempDir dir;
+    ASSERT_FALSE(
+        test::GenerateBackup(dir, std::string("--profile tiny --hostile ") + kind).is_null());
+    const std::string backup = dir / "backup";
+    const auto before = test::HashTree(backup);
+    const std::string dest = dir / "out/dest";
+    test::WriteFile(dir / "out/keep", "keep");
+    const test::CliRun r = Export({backup, dest});
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      // "failed: <path>: <reason>" lines; the counter line is "failed: <n>".
+      if (!line.starts_with("failed: ") ||
+          line.find_first_not_of("0123456789", 8) == std::string::npos)
+        continue;
+      EXPECT_TRUE(line.find("/Message/sms.csv: ") != std::string::npos ||
+                  line.find("/Contacts.csv: ") != std::string::npos)
+          << line;
+    }
+    EXPECT_NE(r.out.find("destination: " + dest + "\n"), std::string::npos) << r.out;
+    EXPECT_GT(test::FilesUnder(dest).size(), 10u);
+    test::ExpectContained(dest);
+    EXPECT_EQ(test::EntriesOf(dir / "out"), (std::set<std::string>{"dest", "keep"}));
+    EXPECT_EQ(test::EntriesOf(dir.path()),
+              (std::set<std::string>{"backup", "key.json", "mkbackup.err", "out"}));
+    EXPECT_FALSE(test::ReadBack(dest).is_null());
+    EXPECT_EQ(test::HashTree(backup), before);
+  }
 }
 
 TEST(CliExport, EncryptedBackupTakesThePasswordFromStandardInput) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/utf.h"
+#include "results/export/safe_name.h"
 #include "tests/engine/cli_runner.h"
 
 namespace qm::test {
@@ -79,6 +81,25 @@ std::set<std::string> EntriesOf(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+void ExpectContained(const std::string& folder) {
+  const fs::path root = fs::canonical(folder);
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    EXPECT_FALSE(it->is_symlink()) << p;
+    EXPECT_LE(name.size(), kMaxComponentBytes) << p;
+    EXPECT_TRUE(IsValidUtf8(name)) << p;
+    EXPECT_FALSE(name.starts_with(".")) << p;
+    for (const char c : name)
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << p;
+    const fs::path real = fs::canonical(p);
+    EXPECT_TRUE(std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first ==
+                root.end())
+        << real << " lies outside " << root;
+  }
 }
 
 }  // namespace qm::test

@@ -33,4 +33,9 @@ std::multiset<std::string> HashesUnder(const std::string& folder);
 // Names of the entries directly in `folder`.
 std::set<std::string> EntriesOf(const std::string& folder);
 
+// Every entry below `folder` (links not followed) is a plain name of a file or folder that lies
+// inside it: no link, at most kMaxComponentBytes of valid UTF-8, no leading dot, no control
+// characters.
+void ExpectContained(const std::string& folder);
+
 }  // namespace qm::test

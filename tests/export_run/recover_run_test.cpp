@@ -488,34 +488,13 @@ TEST_F(RecoverRunTest, FailuresAreReportedWithTheirReasonAndTheRunGoesOn) {
   for (const RecoverDetail& d : run->details())
     statusByFolder[fs::path(d.path).parent_path().filename().string()].push_back(d.status);
   EXPECT_EQ(statusByFolder["Camera Roll"],
-            std::vector<std::string>{"The file cannot be opened or is not a regular file"});
+            std::vector<std::string>{"A file is missing or not what was expected"});
   EXPECT_EQ(statusByFolder["Photo Stream"], std::vector<std::string>{"Success"});
   // The call's row was taken ("Success"); the document that should hold it was not written.
   EXPECT_EQ(statusByFolder["CallHistory"],
             (std::vector<std::string>{"Success", std::strerror(ENOTDIR)}));
   EXPECT_EQ(run->failed(), 2);
   EXPECT_EQ(run->reported(), 4);
-}
-
-// Every entry below `folder` (links not followed) is a plain name of a file or folder that lies
-// inside it.
-void ExpectContained(const std::string& folder) {
-  const fs::path root = fs::canonical(folder);
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
-    const fs::path& p = it->path();
-    const std::string name = p.filename().string();
-    EXPECT_FALSE(it->is_symlink()) << p;
-    EXPECT_LE(name.size(), kMaxComponentBytes) << p;
-    EXPECT_TRUE(IsValidUtf8(name)) << p;
-    EXPECT_FALSE(name.starts_with(".")) << p;
-    for (const char c : name)
-      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << p;
-    const fs::path real = fs::canonical(p);
-    EXPECT_TRUE(std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first ==
-                root.end())
-        << real << " lies outside " << root;
-  }
 }
 
 TEST_F(RecoverRunTest, HostileNamesStayInsideTheDestination) {
@@ -578,7 +557,7 @@ TEST_F(RecoverRunTest, HostileNamesStayInsideTheDestination) {
   EXPECT_EQ(run->failed(), 0);
   for (const RecoverDetail& d : run->details())
     EXPECT_EQ(d.status, "Success") << d.path;
-  ExpectContained(dest);
+  test::ExpectContained(dest);
   // Outside the destination nothing changed.
   auto outerAfter = test::HashTree(out_.path());
   std::erase_if(outerAfter, [](const auto& e) { return e.first.starts_with("outer/a"); });
