@@ -265,7 +265,10 @@ void ScanUnallocatedGap(const LeafLayout& leaf, uint32_t n, std::vector<Proposal
     if (start >= c) break;
     const uint64_t len = RecordLength(page + start, c - start, n, c);
     if (len == 0 || start + len > c) break;
-    out.push_back({start, RowSource::kUnallocated, Proposal::Form::kRecord});
+    // Only where the four bytes can be the freeblock header that overwrote the record's start.
+    const uint32_t next = Read16(page + b), size = Read16(page + b + 2);
+    if (size >= 4 && b + size <= leaf.usable && (next == 0 || (next > b + 4 && next < leaf.usable)))
+      out.push_back({start, RowSource::kUnallocated, Proposal::Form::kRecord});
     b = start + static_cast<uint32_t>(len);
   }
 }

@@ -210,11 +210,12 @@ bool CheckFullRecord(const TableProfile& profile, const uint8_t* record, uint64_
 }
 
 uint64_t BodyFingerprint(const uint8_t* body, uint64_t bodyBytes, uint64_t availableBytes) {
-  // FNV-1a over the length and up to 256 body bytes, eight at a time.
+  // FNV-1a over the length and up to 64 body bytes, eight at a time: a copy whose tail was
+  // overwritten later still counts as the same row.
   uint64_t h = 1469598103934665603ull ^ bodyBytes;
   h *= 1099511628211ull;
   uint64_t n = bodyBytes < availableBytes ? bodyBytes : availableBytes;
-  if (n > 256) n = 256;
+  if (n > 64) n = 64;
   uint64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;

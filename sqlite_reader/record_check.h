@@ -85,7 +85,7 @@ bool HasText(const uint8_t* types, uint32_t headerBytes);
 // True for well-formed UTF-8 holding neither NUL nor U+FFFD.
 bool SoundUtf8(const uint8_t* p, uint64_t n);
 
-// Fingerprint of a record body (its length and first bytes), the same whether the record was
+// Fingerprint of a record body (its length and first 64 bytes), the same whether the record was
 // found whole or with its header damaged.
 uint64_t BodyFingerprint(const uint8_t* body, uint64_t bodyBytes, uint64_t availableBytes);
 

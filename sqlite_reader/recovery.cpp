@@ -171,8 +171,12 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
   }
   // A NULL in column 1 behind an overwritten column 0 reads like a whole header: when the record
   // does not stand read from column 0, it is read from column 1.
+  // Not when the byte before holds the header size of a whole header: then the header is known.
   if (acceptRecord(page, off, end, false, c)) return true;
-  return page[off] == 0 && profile_.rowKeyColumn == 0 && acceptRecord(page, off, end, true, c);
+  if (page[off] != 0 || profile_.rowKeyColumn != 0) return false;
+  const uint32_t whole = SerialTypesLength(page + off, end - off, profile_.columns);
+  if (off > 0 && whole != 0 && page[off - 1] == whole + 1) return false;
+  return acceptRecord(page, off, end, true, c);
 }
 
 bool TableRecovery::acceptRecord(const uint8_t* page, uint32_t off, uint32_t end, bool firstLost,
@@ -329,6 +333,10 @@ void TableRecovery::walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end,
                                      const std::vector<Candidate>& earlier,
                                      std::vector<Candidate>& out) {
   while (o + 5 <= end) {
+    // The four bytes are a freeblock header, current or one a later merge left behind.
+    const uint32_t next = Read16(leaf.page + o), size = Read16(leaf.page + o + 2);
+    if (size < 4 || o + size > leaf.usable || (next != 0 && (next <= o + 4 || next >= leaf.usable)))
+      break;
     uint32_t start;
     if (!DamagedCellStart(leaf, o, profile_.columns, start)) break;
     if (leaf.runEnd(start) == 0) {

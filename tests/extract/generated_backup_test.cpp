@@ -18,7 +18,10 @@
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
+#include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
+#include "sqlite_reader/table_read.h"
+#include "sqlite_reader/tables/decoders.h"
 #include "tests/extract/fixtures.h"
 #include "tests/extract/naive_joins.h"
 
@@ -127,6 +130,30 @@ std::vector<ContactEntry> KeyContacts(const Generated& g) {
   return contacts;
 }
 
+// The rows of `table` our reader recovers from free space, in reading order. The recovery's own
+// tests check them against the deleted rows; here they only take part in the joins, as the
+// extractions read every row of a table, live ones first.
+template <typename Record>
+std::vector<Record> Recovered(const std::string& path, const char* table,
+                              RowDecoder<Record> decode) {
+  PageReader reader;
+  std::vector<Record> rows, recovered;
+  if (reader.open(path) == 0) readTable<Record>(reader, table, decode, rows);
+  for (Record& r : rows) {
+    if (r.deleted != 0) recovered.push_back(std::move(r));
+  }
+  return recovered;
+}
+
+// The contact rows the name lookups search: the live ones of the key, then the recovered ones.
+std::vector<ContactEntry> NameBook(const Generated& g) {
+  std::vector<ContactEntry> contacts = KeyContacts(g);
+  for (ContactEntry& c : Recovered<ContactEntry>(
+           g.DatabasePath("addressbook"), "ABPersonFullTextSearch_content", decodeNamedContactRow))
+    contacts.push_back(std::move(c));
+  return contacts;
+}
+
 template <typename Record>
 std::vector<Record> LiveOnly(const std::vector<Record>& records) {
   std::vector<Record> live;
@@ -145,7 +172,7 @@ TEST_P(GeneratedBackup, Messages) {
   const Generated& g = backup();
   const KeyRows messageRows(g, "sms", "message"), handleRows(g, "sms", "handle"),
       attachmentRows(g, "sms", "attachment"), linkRows(g, "sms", "message_attachment_join");
-  const std::vector<ContactEntry> contacts = KeyContacts(g);
+  const std::vector<ContactEntry> contacts = NameBook(g);
 
   std::vector<SmsMessage> expected;
   for (const json* row : messageRows.Live()) {
@@ -223,7 +250,7 @@ TEST_P(GeneratedBackup, Contacts) {
 
 TEST_P(GeneratedBackup, Calls) {
   const Generated& g = backup();
-  const std::vector<ContactEntry> contacts = KeyContacts(g);
+  const std::vector<ContactEntry> contacts = NameBook(g);
   const bool coreData = GetParam().second == CallStore::kCallRecord;
   const KeyRows rows(g, "callhistory", coreData ? "ZCALLRECORD" : "call");
   std::vector<CallEntry> expected;
@@ -268,6 +295,12 @@ TEST_P(GeneratedBackup, Notes) {
     n.title = titleRows.Text(row, "ZTITLE");
     titles.push_back(std::move(n));
   }
+  // Recovered bodies and titles join after the live ones, as the extraction reads them: a live
+  // title whose body row was deleted goes to its recovered body.
+  for (NoteEntry& n : Recovered<NoteEntry>(g.DatabasePath("notes"), "ZNOTEBODY", decodeNoteBodyRow))
+    expected.push_back(std::move(n));
+  for (NoteEntry& n : Recovered<NoteEntry>(g.DatabasePath("notes"), "ZNOTE", decodeNoteRow))
+    titles.push_back(std::move(n));
   NaiveNotes(expected, titles);
   std::erase_if(expected, [](const NoteEntry& n) { return n.title.empty() && n.body.empty(); });
   bool entity = false;
@@ -280,7 +313,7 @@ TEST_P(GeneratedBackup, Notes) {
   ASSERT_FALSE(expected.empty());
   std::vector<NoteEntry> notes;
   ASSERT_EQ(extractNotes(g.DatabasePath("notes"), notes), 0);
-  EXPECT_EQ(ShowAll(LiveOnly(notes)), ShowAll(expected));
+  EXPECT_EQ(ShowAll(LiveOnly(notes)), ShowAll(LiveOnly(expected)));
 }
 
 TEST_P(GeneratedBackup, WhatsApp) {

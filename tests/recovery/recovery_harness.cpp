@@ -80,6 +80,7 @@ struct Decoded {
   int64_t rowKey = 0;  // live cells only
   bool deleted = false;
   std::string text;
+  std::string where;  // source and page offset, for reports
 };
 
 using TableReader = std::function<int(PageReader&, bool, std::vector<Decoded>&)>;
@@ -104,6 +105,7 @@ TableReader ReaderFor(std::string table, RowDecoder<Record> decode) {
           d.rowKey = static_cast<int64_t>(key);
         }
         d.deleted = record.deleted != 0;
+        d.where = std::string(RowSourceName(in.source)) + " @" + std::to_string(in.offset);
         d.text = Describe(record);
         out.push_back(std::move(d));
         return true;
@@ -285,7 +287,21 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
 
   // Which doomed rows still lie intact, and what each looked like live.
   const std::string file = ReadAll(copy);
+  std::set<size_t> trunks;  // zero-based page indices of the free-list trunk pages
+  for (uint32_t t = file.size() >= 36 ? Read32(reinterpret_cast<const uint8_t*>(file.data()) + 32)
+                                      : 0;
+       t != 0 && uint64_t{t} * kPageSize <= file.size() && trunks.insert(t - 1).second;
+       t = Read32(reinterpret_cast<const uint8_t*>(file.data()) + uint64_t{t - 1} * kPageSize)) {
+  }
+  const auto onlyOnTrunks = [&](const mk::Blob& needle) {
+    const std::string_view n(reinterpret_cast<const char*>(needle.data()), needle.size());
+    for (size_t at = file.find(n); at != std::string::npos; at = file.find(n, at + 1)) {
+      if (!trunks.count(at / kPageSize)) return false;
+    }
+    return true;
+  };
   std::map<std::string, std::vector<int64_t>> doomedByText;
+  std::map<int64_t, std::string> whereFound;
   std::set<std::string> liveTexts;
   std::set<int64_t> intact;
   for (const auto& [id, text] : before) {
@@ -300,6 +316,7 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
         std::all_of(n.begin(), n.end(), [&](const mk::Blob& b) { return InFile(file, b); })) {
       intact.insert(id);
       ++result.intact;
+      if (onlyOnTrunks(n.front())) ++result.onTrunk;
     }
   }
 
@@ -318,16 +335,20 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
           std::find_if(ids.begin(), ids.end(), [&](int64_t id) { return !found.count(id); });
       if (fresh != ids.end()) {
         found.insert(*fresh);
+        whereFound[*fresh] = d.where;
         ++result.matched;
       } else {
         ++result.duplicates;
+        if (result.garbledExamples.size() < 3)
+          result.garbledExamples.push_back("duplicate " + d.where + " of " +
+                                           whereFound[ids.front()] + ": " + d.text.substr(0, 100));
       }
     } else if (liveTexts.count(d.text)) {
       ++result.liveCopies;
     } else {
       ++result.garbled;
       if (result.garbledExamples.size() < 3)
-        result.garbledExamples.push_back(d.text.substr(0, 160));
+        result.garbledExamples.push_back(d.where + ": " + d.text.substr(0, 160));
     }
   }
   if (std::getenv("QM_RECOVERY_REPORT_MISSES") != nullptr) {
@@ -345,6 +366,7 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
     }
   }
   for (const int64_t id : found) {
+    if (intact.count(id) && onlyOnTrunks(needles[id].front())) --result.onTrunk;
     if (intact.count(id))
       ++result.found;
     else
@@ -395,38 +417,43 @@ std::vector<PatternResult> RunRecoveryHarness(const HarnessOptions& options) {
 std::string FormatResults(const std::vector<PatternResult>& results) {
   std::string out;
   char line[400];
-  std::snprintf(line, sizeof line, "%-34s %-14s %7s %7s %7s %7s %8s %8s %7s %5s %5s %5s %7s %9s\n",
-                "table", "pattern", "deleted", "decodab", "intact", "found", "+damaged", "recovrd",
+  std::snprintf(line, sizeof line,
+                "%-34s %-14s %7s %7s %7s %5s %7s %8s %8s %7s %5s %5s %5s %7s %9s\n", "table",
+                "pattern", "deleted", "decodab", "intact", "trunk", "found", "+damaged", "recovrd",
                 "matched", "dup", "live", "garbl", "recall", "precision");
   out += line;
   std::map<std::string, PatternResult> totals;
   for (const PatternResult& r : results) {
-    std::snprintf(line, sizeof line,
-                  "%-34s %-14s %7zu %7zu %7zu %7zu %8zu %8zu %7zu %5zu %5zu %5zu %6.1f%% %8.1f%%\n",
-                  (r.table + (r.table == "message" || r.table == "call" || r.table == "ZCALLRECORD"
-                                  ? " [" + r.database.substr(r.database.find('(') + 1, 2) + "]"
-                                  : ""))
-                      .substr(0, 34)
-                      .c_str(),
-                  r.pattern.c_str(), r.deleted, r.decodable, r.intact, r.found, r.foundOther,
-                  r.recovered, r.matched, r.duplicates, r.liveCopies, r.garbled, 100 * r.recall(),
-                  100 * r.precision());
+    std::snprintf(
+        line, sizeof line,
+        "%-34s %-14s %7zu %7zu %7zu %5zu %7zu %8zu %8zu %7zu %5zu %5zu %5zu %6.1f%% %8.1f%%\n",
+        (r.table + (r.table == "message" || r.table == "call" || r.table == "ZCALLRECORD"
+                        ? " [" + r.database.substr(r.database.find('(') + 1, 2) + "]"
+                        : ""))
+            .substr(0, 34)
+            .c_str(),
+        r.pattern.c_str(), r.deleted, r.decodable, r.intact, r.onTrunk, r.found, r.foundOther,
+        r.recovered, r.matched, r.duplicates, r.liveCopies, r.garbled, 100 * r.recall(),
+        100 * r.precision());
     out += line;
     PatternResult& t = totals[r.pattern];
     t.pattern = r.pattern;
     t.deleted += r.deleted, t.decodable += r.decodable, t.intact += r.intact, t.found += r.found;
+    t.onTrunk += r.onTrunk;
     t.foundOther += r.foundOther, t.recovered += r.recovered, t.matched += r.matched;
     t.duplicates += r.duplicates, t.liveCopies += r.liveCopies, t.garbled += r.garbled;
   }
   PatternResult all;
   for (const auto& [name, t] : totals) {
-    std::snprintf(line, sizeof line,
-                  "%-34s %-14s %7zu %7zu %7zu %7zu %8zu %8zu %7zu %5zu %5zu %5zu %6.1f%% %8.1f%%\n",
-                  "all tables", name.c_str(), t.deleted, t.decodable, t.intact, t.found,
-                  t.foundOther, t.recovered, t.matched, t.duplicates, t.liveCopies, t.garbled,
-                  100 * t.recall(), 100 * t.precision());
+    std::snprintf(
+        line, sizeof line,
+        "%-34s %-14s %7zu %7zu %7zu %5zu %7zu %8zu %8zu %7zu %5zu %5zu %5zu %6.1f%% %8.1f%%\n",
+        "all tables", name.c_str(), t.deleted, t.decodable, t.intact, t.onTrunk, t.found,
+        t.foundOther, t.recovered, t.matched, t.duplicates, t.liveCopies, t.garbled,
+        100 * t.recall(), 100 * t.precision());
     out += line;
     all.intact += t.intact, all.found += t.found, all.recovered += t.recovered;
+    all.onTrunk += t.onTrunk;
     all.matched += t.matched;
   }
   std::snprintf(line, sizeof line,
