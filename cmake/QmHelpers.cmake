@@ -9,7 +9,8 @@ function(qm_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QM_RUNTIME_DIR="${QM_RUNTIME_DIR}"
-    QM_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    QM_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
+    QM_SCHEMA_DIR="${PROJECT_SOURCE_DIR}/tests/data/ios-schemas")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

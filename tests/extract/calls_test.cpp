@@ -26,7 +26,7 @@ std::string CallBook() {
 // The Core Data table, with the older `call` table beside it holding a call of its own.
 std::string CallRecordDb() {
   TestDb db("callhistory.storedata");
-  db.exec(CreateStatement("spec_layouts.sql", "ZCALLRECORD"));
+  db.exec(CreateStatement("decoder_layouts.sql", "ZCALLRECORD"));
   db.exec(CreateStatement("callhistory.sql", "call"));
   db.exec(
       "INSERT INTO ZCALLRECORD(Z_PK, ZORIGINATED, ZDATE, ZDURATION, ZADDRESS) VALUES "

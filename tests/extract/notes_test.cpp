@@ -27,8 +27,8 @@ TEST(Notes, HtmlToText) {
 
 std::string NotesDb() {
   TestDb db("notes.sqlite");
-  db.exec(CreateStatement("spec_layouts.sql", "ZNOTE"));
-  db.exec(CreateStatement("spec_layouts.sql", "ZNOTEBODY"));
+  db.exec(CreateStatement("decoder_layouts.sql", "ZNOTE"));
+  db.exec(CreateStatement("decoder_layouts.sql", "ZNOTEBODY"));
   db.exec(
       "INSERT INTO ZNOTE(Z_PK, ZINTEGERID, ZMODIFICATIONDATE, ZTITLE) VALUES "
       "(1, 1, 1000000000, 'Groceries'), (2, 2, 1000000100, 'Body deleted'), "

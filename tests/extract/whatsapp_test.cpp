@@ -15,7 +15,7 @@ std::string ChatDb() {
   TestDb db("ChatStorage.sqlite");
   db.exec(SharedSchema("whatsapp_chatstorage.sql"));
   db.exec("DROP TABLE ZWAMEDIAITEM");
-  db.exec(CreateStatement("spec_layouts.sql", "ZWAMEDIAITEM"));
+  db.exec(CreateStatement("decoder_layouts.sql", "ZWAMEDIAITEM"));
   db.exec(
       "INSERT INTO ZWACHATSESSION(Z_PK, ZCONTACTJID, ZPARTNERNAME) VALUES "
       "(1, '15551234567@s.whatsapp.net', 'Alice'), (2, '120363012345@g.us', 'Family'), "

@@ -1,5 +1,5 @@
 // The generated databases, checked with the SQLite library and against the reference table
-// layouts in the shared ios-schemas folder.
+// layouts in tests/data/ios-schemas.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -166,8 +166,7 @@ TEST(GeneratedDatabases, TablesHaveTheColumnsAtTheDecodedPositions) {
 // the reference files; the four tables whose positions only the decoders fix come from the
 // layouts file written for them.
 TEST(GeneratedDatabases, SchemasEqualTheReferenceLayouts) {
-  const fs::path dir = fs::path(QM_SHARED_DIR) / "ios-schemas";
-  if (!fs::exists(dir / "spec_layouts.sql")) GTEST_SKIP() << "no reference layouts at " << dir;
+  const fs::path dir = fs::path(QM_SCHEMA_DIR);
   auto load = [&](const std::string& file) {
     auto db = std::make_unique<Db>(":memory:");
     const auto bytes = ReadBytes(dir / file);
@@ -178,7 +177,7 @@ TEST(GeneratedDatabases, SchemasEqualTheReferenceLayouts) {
     sqlite3_free(err);
     return db;
   };
-  const auto layouts = load("spec_layouts.sql");
+  const auto layouts = load("decoder_layouts.sql");
   const std::set<std::string> fromLayouts = {"ZCALLRECORD", "ZNOTE", "ZNOTEBODY", "ZWAMEDIAITEM"};
   for (const auto* b : BothBackups()) {
     const std::map<std::string, std::string> base = {

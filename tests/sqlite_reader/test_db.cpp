@@ -194,7 +194,7 @@ bool SameValue(const GenericValue& a, const GenericValue& b) {
 
 std::string SharedSchema(const std::string& file) {
   std::string sql;
-  EXPECT_EQ(ReadWholeFile(std::string(QM_SHARED_DIR) + "/ios-schemas/" + file, sql), 0) << file;
+  EXPECT_EQ(ReadWholeFile(std::string(QM_SCHEMA_DIR) + "/" + file, sql), 0) << file;
   return sql;
 }
 
