@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -164,12 +165,13 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
       }
       count = CountIn(text);
     }
-    // A count beyond the listing (the listing is only an estimate) never passes the step.
+    // A count beyond the listing (the listing is only an estimate) never passes the step, and
+    // output without a count (an error line) does not take the progress back.
     const uint64_t done = files == 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(count), files);
     const int value =
         progress + static_cast<int>(files == 0 ? 0 : static_cast<uint64_t>(step) * done / files);
-    shown = value;
-    if (const int answer = Report(value); answer != kOk) {
+    shown = std::max(shown, value);
+    if (const int answer = Report(shown); answer != kOk) {
       result = answer;
       break;
     }

@@ -43,6 +43,12 @@ TEST(ToolProtocol, OutputAndExitStatusBecomeProgressAndResult) {
        kOk,
        {1, 11, 11}},
       {"nothing listed", check + "echo 'Count: 3'", 0, kOk, {1, 11}},
+      {"an error line between counts keeps the progress",
+       check + "echo 'Count: 5'; sleep 0.2; echo 'Error: damaged file; skipped'; sleep 0.2; "
+               "echo 'Count: 8'",
+       10,
+       kOk,
+       {1, 6, 9, 11}},
       {"a wrong password ends the run while the tool lingers",
        check + "echo 'Error: x'; echo 'Wrong password'; exec sleep 30",
        10,
