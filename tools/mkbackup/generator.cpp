@@ -61,7 +61,7 @@ void FinishDatabase(Context& ctx, KeyDatabase& key) {
 }
 
 void Generate(const Options& options) {
-  if (options.era != "spec") throw std::invalid_argument("unknown era: " + options.era);
+  if (options.era != "classic") throw std::invalid_argument("unknown era: " + options.era);
   if (options.messageColumns != 38 && options.messageColumns != 51) {
     throw std::invalid_argument("the message table has 38 or 51 columns");
   }

@@ -26,7 +26,7 @@ struct Options {
   std::filesystem::path answerKey;
   std::string profile = "tiny";
   uint64_t seed = 1;
-  std::string era = "spec";
+  std::string era = "classic";
   ManifestKind manifest = ManifestKind::kMbdb;
   Layout layout = Layout::kFlat;
   int messageColumns = 51;  // 38 or 51

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   app.add_option("--profile", o.profile, "tiny, demo or large")
       ->check(CLI::IsMember({"tiny", "demo", "large"}));
   app.add_option("--seed", o.seed, "Seed of the pseudo-random choices");
-  app.add_option("--era", o.era, "Table layouts to write")->check(CLI::IsMember({"spec"}));
+  app.add_option("--era", o.era, "Table layouts to write (classic: the layouts the decoders read)")
+      ->check(CLI::IsMember({"classic"}));
   app.add_option("--manifest", manifest, "mbdb (Manifest.mbdb) or db (Manifest.db)")
       ->check(CLI::IsMember({"mbdb", "db"}));
   app.add_option("--layout", layout,
