@@ -143,7 +143,7 @@ void RunExport(const ExportCommandOptions& opt) {
   // The destination and the templates are checked before the scan, which can be long.
   {
     RecoverRun check(input);
-    if (check.Prepare() != kOk) {
+    if (check.Check() != kOk) {
       Fail(check.error());
       return;
     }

@@ -104,6 +104,19 @@ RecoverRun::RecoverRun(RecoverInput input, RecoverObserver* observer)
     : input_(std::move(input)), observer_(observer) {}
 
 int RecoverRun::Prepare() {
+  if (const int rc = Check()) return rc;
+  if (!DirectoryExists(destination_)) {
+    if (const int rc = MakeDirectories(destination_)) {
+      error_ =
+          "cannot create the destination folder " + destination_ + ": " + RecoverStatusText(rc);
+      return kStopped;
+    }
+  }
+  prepared_ = true;
+  return kOk;
+}
+
+int RecoverRun::Check() {
   prepared_ = false;
   destination_ = input_.destination;
   while (destination_.size() > 1 && destination_.back() == '/')
@@ -132,14 +145,10 @@ int RecoverRun::Prepare() {
       return kStopped;
     }
   }
-  if (!DirectoryExists(destination_)) {
-    if (const int rc = MakeDirectories(destination_)) {
-      error_ =
-          "cannot create the destination folder " + destination_ + ": " + RecoverStatusText(rc);
-      return kStopped;
-    }
+  if (PathTaken(destination_) && !DirectoryExists(destination_)) {
+    error_ = "the destination " + destination_ + " is not a folder";
+    return kStopped;
   }
-  prepared_ = true;
   return kOk;
 }
 

@@ -87,6 +87,9 @@ class RecoverRun {
   // creatable as one) and loads the five templates. Returns 0, or 2 with error() saying why; a
   // run that is not prepared does not start.
   int Prepare();
+  // Prepare without creating anything: for a caller that wants to refuse a run before long work
+  // (a scan) that comes first. A checked run must still be prepared.
+  int Check();
   const std::string& error() const { return error_; }
 
   // The worker: walks the selection, writes each selected item, then the collected documents.

@@ -208,7 +208,7 @@ TEST(CliExport, EncryptedBackupTakesThePasswordFromStandardInput) {
       ExportWithInput({backup, encrypted / "wrong", "--password-stdin"}, "guess\n");
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_NE(wrong.err.find("wrong password"), std::string::npos) << wrong.err;
-  EXPECT_TRUE(test::FilesUnder(encrypted / "wrong").empty());
+  EXPECT_FALSE(DirectoryExists(encrypted / "wrong"));  // checked, but not made before the scan
 
   const std::string dest = encrypted / "out";
   const test::CliRun r = ExportWithInput({backup, dest, "--password-stdin"}, "secret\n");

@@ -579,6 +579,7 @@ TEST_F(RecoverRunTest, PrepareRefusesDestinationsInsideTheBackupAndMissingTempla
   const std::string link = out_ / "link-to-backup";
   ASSERT_EQ(::symlink(s_->backup.c_str(), link.c_str()), 0);
   test::WriteFile(out_ / "bad-templates/CallHistory.html", "no placeholder");
+  test::WriteFile(out_ / "a-file", "");
   const struct {
     std::string destination;
     std::string templates;
@@ -592,6 +593,7 @@ TEST_F(RecoverRunTest, PrepareRefusesDestinationsInsideTheBackupAndMissingTempla
       {out_ / "ok", out_ / "no-templates", "template"},
       {out_ / "ok", out_ / "bad-templates", "template"},
       {out_ / "bad\xff", "", "UTF-8"},
+      {out_ / "a-file", "", "not a folder"},
       {"", "", "destination"},
   };
   SelectionState selection;
