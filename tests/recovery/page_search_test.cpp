@@ -1,0 +1,286 @@
+// The deleted-row searches on databases the SQLite library wrote (secure_delete off unless a
+// test says otherwise), with a few pages patched where the library cannot be made to leave a
+// certain layout behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/utf.h"
+#include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/page_scan.h"
+#include "sqlite_reader/recovery.h"
+#include "sqlite_reader/table_read.h"
+#include "sqlite_reader/tables/decoders.h"
+#include "sqlite_reader/varint.h"
+#include "tests/sqlite_reader/test_db.h"
+
+namespace qm::test {
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+// The iOS 6 message layout: 38 columns, the row key alias first.
+std::string MessageTable() {
+  std::string sql =
+      "CREATE TABLE message (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT UNIQUE NOT NULL, "
+      "text TEXT, replace INTEGER DEFAULT 0, service_center TEXT, handle_id INTEGER DEFAULT 0, "
+      "subject TEXT, country TEXT, attributedBody BLOB, version INTEGER DEFAULT 0, type INTEGER "
+      "DEFAULT 0, service TEXT, account TEXT, account_guid TEXT, error INTEGER DEFAULT 0, date "
+      "INTEGER, date_read INTEGER, date_delivered INTEGER, is_delivered INTEGER DEFAULT 0, "
+      "is_finished INTEGER DEFAULT 0, is_emote INTEGER DEFAULT 0, is_from_me INTEGER DEFAULT 0";
+  for (int c = 22; c < 38; ++c)
+    sql += ", extra" + std::to_string(c) + " INTEGER DEFAULT 0";
+  return sql + ")";
+}
+
+GenericValue Int(int64_t v) {
+  GenericValue g;
+  g.kind = GenericValue::Kind::kInteger;
+  g.integer = v;
+  return g;
+}
+GenericValue Text(std::string s) {
+  GenericValue g;
+  g.kind = GenericValue::Kind::kText;
+  g.bytes = std::move(s);
+  return g;
+}
+
+std::string Guid(int64_t id) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%08llX-0000-4000-8000-00000000CAFE", static_cast<long long>(id));
+  return buf;
+}
+
+void InsertMessages(TestDb& db, const std::vector<std::pair<int64_t, std::string>>& rows) {
+  std::vector<std::vector<GenericValue>> values;
+  for (const auto& [id, text] : rows)
+    values.push_back({Int(id), Text(Guid(id)), Text(text), Int(id % 7 + 1), Int(400000000 + id)});
+  db.insert("INSERT INTO message (ROWID, guid, text, handle_id, date) VALUES (?, ?, ?, ?, ?)",
+            values);
+}
+
+template <typename Record>
+std::vector<Record> ReadAll(const std::string& path, const char* table, RowDecoder<Record> decode) {
+  PageReader reader;
+  EXPECT_EQ(reader.open(path), 0);
+  std::vector<Record> out;
+  readTable<Record>(reader, table, decode, out);
+  return out;
+}
+
+template <typename Record>
+std::vector<Record> DeletedOnly(const std::vector<Record>& all) {
+  std::vector<Record> out;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+               [](const Record& r) { return r.deleted != 0; });
+  return out;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Cell offsets by row key on a table leaf page of the file image.
+std::map<int64_t, uint32_t> CellsByKey(const std::string& image, uint32_t index) {
+  const auto* page = reinterpret_cast<const uint8_t*>(image.data()) + uint64_t{index} * kPage;
+  const BtreeHeader h = ReadBtreeHeader(page, index, kPage);
+  std::vector<uint32_t> offsets;
+  cellOffsets(page, h, kPage, offsets);
+  std::map<int64_t, uint32_t> cells;
+  for (const uint32_t o : offsets) {
+    uint64_t payload, key;
+    const uint32_t a = ReadVarint(page + o, kPage - o, payload);
+    ReadVarint(page + o + a, kPage - o - a, key);
+    cells[static_cast<int64_t>(key)] = o;
+  }
+  return cells;
+}
+
+TEST(PageSearch, FreeblockHeaderOverFirstBytesKeepsTheRecordWithOrWithoutColumnZero) {
+  TestDb db("freeblock_head.db");
+  db.exec(MessageTable());
+  // Row keys below 128 take one byte, above two; a short text keeps the payload below 128 bytes.
+  InsertMessages(db, {{5, "a"},
+                      {6, "short"},
+                      {7, "b"},
+                      {20, "c"},
+                      {21, "a message long enough for a payload of two bytes, surely"},
+                      {22, "d"},
+                      {300, "e"},
+                      {301, "this one has a two-byte row key and a two-byte payload"},
+                      {302, "f"}});
+  const uint32_t root = 1;  // page 2: the first table after the schema
+  const std::map<int64_t, uint32_t> cells = CellsByKey(Bytes(db.path()), root);
+  db.exec("DELETE FROM message WHERE ROWID IN (6, 21, 301)");
+  db.close();
+
+  PageReader reader;
+  ASSERT_EQ(reader.open(db.path()), 0);
+  std::vector<SmsMessage> all;
+  readTable<SmsMessage>(reader, "message", decodeMessageRow, all);
+  std::set<std::u16string> texts;
+  for (const SmsMessage& m : DeletedOnly(all)) {
+    EXPECT_EQ(m.rowId, 0u);
+    EXPECT_FALSE(m.date.empty());
+    texts.insert(m.text);
+  }
+  EXPECT_EQ(texts, (std::set<std::u16string>{
+                       u"short", u"a message long enough for a payload of two bytes, surely",
+                       u"this one has a two-byte row key and a two-byte payload"}));
+
+  // Where the freeblock search put each record: behind the four overwritten bytes, and behind
+  // the header-size byte when that survived.
+  reader.tableName = "message";
+  TableRecovery recovery(reader);
+  CandidateSet found;
+  ASSERT_EQ(recovery.collectCandidates(root, found), 0);
+  ASSERT_EQ(found.pages.count(root), 1u);
+  std::set<uint32_t> offsets;
+  for (const Candidate& c : found.pages.at(root)) {
+    if (c.source == RowSource::kFreeblock) offsets.insert(c.offset);
+  }
+  PageBuffer page;
+  ASSERT_EQ(reader.readPage(root, page), 0);
+  // Payload and key of one byte each: the header size and column 0's type are gone.
+  EXPECT_TRUE(offsets.count(cells.at(6) + 4));
+  EXPECT_NE(page[cells.at(6) + 4], 0);
+  // Two-byte payload, one-byte key: the header size is gone, column 0's type is there.
+  EXPECT_TRUE(offsets.count(cells.at(21) + 4));
+  EXPECT_EQ(page[cells.at(21) + 4], 0);
+  // Two bytes each: the header size survived.
+  EXPECT_TRUE(offsets.count(cells.at(301) + 5));
+}
+
+TEST(PageSearch, IdentifierWithAZeroByteIsNotTakenFromAFreeblock) {
+  TestDb db("zero_guid.db");
+  db.exec(MessageTable());
+  InsertMessages(db, {{200, "kept"}, {201, "gone but sound"}, {203, "kept too"}});
+  std::string guid = Guid(202);
+  guid[10] = '\0';
+  db.insert("INSERT INTO message (ROWID, guid, text, handle_id, date) VALUES (?, ?, ?, ?, ?)",
+            {{Int(202), Text(guid), Text("gone with a broken identifier"), Int(1), Int(4e8)}});
+  InsertMessages(db, {{204, "last"}});
+  db.exec("DELETE FROM message WHERE ROWID IN (201, 202)");
+  db.close();
+  std::vector<std::u16string> texts;
+  for (const SmsMessage& m : DeletedOnly(ReadAll(db.path(), "message", decodeMessageRow)))
+    texts.push_back(m.text);
+  EXPECT_EQ(texts, std::vector<std::u16string>{u"gone but sound"});
+}
+
+TEST(PageSearch, ZeroedFreeSpaceGivesNothing) {
+  TestDb db("zeroed.db");
+  db.exec(MessageTable());
+  std::vector<std::pair<int64_t, std::string>> rows;
+  for (int64_t id = 1; id <= 12; ++id)
+    rows.emplace_back(id, "message number " + std::to_string(id));
+  InsertMessages(db, rows);
+  // The library zeroes what it frees; the unallocated gap of a page never written is zero too.
+  db.exec("PRAGMA secure_delete=ON");
+  db.exec("DELETE FROM message WHERE ROWID IN (3, 4, 8, 12)");
+  db.close();
+  PageReader reader;
+  ASSERT_EQ(reader.open(db.path()), 0);
+  std::vector<SmsMessage> all;
+  readTable<SmsMessage>(reader, "message", decodeMessageRow, all);
+  EXPECT_EQ(all.size(), 8u);
+  EXPECT_TRUE(DeletedOnly(all).empty());
+  // The only bytes left in the gap are an old freeblock header; with those zeroed as well, the
+  // searches of unallocated space propose nothing at all.
+  PageBuffer page;
+  ASSERT_EQ(reader.readPage(1, page), 0);
+  LeafLayout leaf;
+  ASSERT_TRUE(leaf.load(page.data(), 1, kPage));
+  const uint32_t arrayEnd = leaf.header.pointerArray + 2 * leaf.header.cellCount;
+  std::fill(page.begin() + arrayEnd, page.begin() + leaf.header.contentStart, 0);
+  ASSERT_TRUE(leaf.load(page.data(), 1, kPage));
+  std::vector<Proposal> proposals;
+  ScanBehindHighestCell(leaf, 38, proposals);
+  ScanUnallocatedGap(leaf, 38, proposals);
+  EXPECT_TRUE(proposals.empty());
+}
+
+TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched) {
+  TestDb db("free_pages.db");
+  db.exec(
+      "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
+      "country TEXT, service TEXT NOT NULL, uncanonicalized_id TEXT)");
+  db.exec("CREATE TABLE other (a INTEGER PRIMARY KEY, b TEXT, c TEXT, d TEXT)");
+  std::vector<std::vector<GenericValue>> handles, others;
+  for (int64_t id = 1; id <= 600; ++id) {
+    handles.push_back({Text("+1555" + std::to_string(1000000 + id)), Text("us"), Text("SMS")});
+    others.push_back({Text("other row " + std::to_string(id)), Text("x"), Text("y")});
+  }
+  db.insert("INSERT INTO handle (id, country, service) VALUES (?, ?, ?)", handles);
+  db.insert("INSERT INTO other (b, c, d) VALUES (?, ?, ?)", others);
+  db.exec("DELETE FROM other");
+  db.exec("DELETE FROM handle WHERE ROWID > 300");
+  db.close();
+
+  const std::string image = Bytes(db.path());
+  PageReader reader;
+  ASSERT_EQ(reader.open(db.path()), 0);
+  std::set<uint32_t> trunks;
+  for (uint32_t t = Read32(reinterpret_cast<const uint8_t*>(image.data()) + 32); t != 0;
+       t = Read32(reinterpret_cast<const uint8_t*>(image.data()) + uint64_t{t - 1} * kPage))
+    trunks.insert(t - 1);
+  ASSERT_FALSE(trunks.empty());
+  for (const uint32_t p : reader.freePages)
+    EXPECT_FALSE(trunks.count(p));
+
+  std::vector<SmsHandle> all;
+  readTable<SmsHandle>(reader, "handle", decodeHandleRow, all);
+  size_t recovered = 0;
+  for (const SmsHandle& h : DeletedOnly(all)) {
+    ++recovered;
+    const std::string id = Utf16ToUtf8(h.id);
+    ASSERT_EQ(id.rfind("+1555", 0), 0u) << id;  // a handle, never a row of `other`
+    EXPECT_GT(std::stoll(id.substr(5)), 1000300);
+    // Somewhere besides a trunk page.
+    bool elsewhere = false;
+    for (size_t at = image.find(id); at != std::string::npos; at = image.find(id, at + 1))
+      elsewhere = elsewhere || !trunks.count(static_cast<uint32_t>(at / kPage));
+    EXPECT_TRUE(elsewhere) << id;
+  }
+  EXPECT_GT(recovered, 100u);
+}
+
+TEST(PageSearch, TwoStalePointersFourBytesApartGiveOneRecord) {
+  TestDb db("stale.db");
+  db.exec(
+      "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
+      "country TEXT, service TEXT NOT NULL, uncanonicalized_id TEXT)");
+  db.insert("INSERT INTO handle (id, country, service) VALUES (?, ?, ?)",
+            {{Text("+15550001111"), Text("us"), Text("SMS")}});
+  db.close();
+  std::string image = Bytes(db.path());
+  // Page 2 holds the one live cell; write a freed record at 2000 behind a freeblock header and
+  // two stale pointers to it, 4 bytes apart.
+  auto* page = reinterpret_cast<uint8_t*>(image.data()) + kPage;
+  const uint8_t record[] = {0x06, 0x00, 0x25, 0x11, 0x13, 0x00,  // header: 5 serial types
+                            '+',  '1',  '5',  '5',  '5',  '0',  '0', '0', '2',
+                            '2',  '2',  '2',  'u',  's',  'S',  'M', 'S'};
+  const uint32_t o = 2000;
+  page[o] = 0, page[o + 1] = 0, page[o + 2] = 0, page[o + 3] = 4 + sizeof record;
+  std::copy(std::begin(record), std::end(record), page + o + 4);
+  ASSERT_EQ(Read16(page + 3), 1u);
+  page[10] = o >> 8, page[11] = o & 0xFF;
+  page[12] = (o + 4) >> 8, page[13] = (o + 4) & 0xFF;
+  PageReader reader;
+  ASSERT_EQ(reader.openImage(image), 0);
+  std::vector<SmsHandle> all;
+  readTable<SmsHandle>(reader, "handle", decodeHandleRow, all);
+  const auto deleted = DeletedOnly(all);
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].id, u"+15550002222");
+}
+
+}  // namespace
+}  // namespace qm::test
