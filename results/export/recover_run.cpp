@@ -35,6 +35,19 @@ constexpr TemplateSpec kTemplates[] = {
     {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
 };
 
+// The folders directly under the destination that a run writes into.
+constexpr const char* kTopFolders[] = {"Camera Roll",
+                                       "Photo Stream",
+                                       "App Photos",
+                                       "App Video",
+                                       "Message",
+                                       "Contacts",
+                                       "CallHistory",
+                                       "Notes",
+                                       "Message Attachments",
+                                       "WhatsApp Message",
+                                       "WhatsApp Attachments"};
+
 // Longest extension a conversation file gets (".html"), kept free when its name is cut.
 constexpr size_t kLongestExtension = 5;
 
@@ -133,6 +146,16 @@ int RecoverRun::Check() {
     error_ = "the destination " + destination_ + " lies inside the backup folder " +
              input_.backupFolder + "; choose a folder outside it";
     return kStopped;
+  }
+  // Every file goes below one of these folders; none of them may hold the backup (by a link,
+  // or a backup folder that happens to bear such a name).
+  for (const char* top : kTopFolders) {
+    const std::string folder = Folder(top);
+    if (!input_.backupFolder.empty() && LiesWithin(input_.backupFolder, folder)) {
+      error_ = "the backup folder " + input_.backupFolder + " lies inside " + folder +
+               ", where the export writes; choose another destination";
+      return kStopped;
+    }
   }
   const std::string folder =
       input_.templateFolder.empty() ? DefaultTemplateFolder() : input_.templateFolder;

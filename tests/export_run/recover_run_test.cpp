@@ -580,6 +580,9 @@ TEST_F(RecoverRunTest, PrepareRefusesDestinationsInsideTheBackupAndMissingTempla
   ASSERT_EQ(::symlink(s_->backup.c_str(), link.c_str()), 0);
   test::WriteFile(out_ / "bad-templates/CallHistory.html", "no placeholder");
   test::WriteFile(out_ / "a-file", "");
+  // A destination whose "Camera Roll" is the backup itself.
+  ASSERT_EQ(MakeDirectories(out_ / "trap"), 0);
+  ASSERT_EQ(::symlink(s_->backup.c_str(), (out_ / "trap/Camera Roll").c_str()), 0);
   const struct {
     std::string destination;
     std::string templates;
@@ -594,6 +597,7 @@ TEST_F(RecoverRunTest, PrepareRefusesDestinationsInsideTheBackupAndMissingTempla
       {out_ / "ok", out_ / "bad-templates", "template"},
       {out_ / "bad\xff", "", "UTF-8"},
       {out_ / "a-file", "", "not a folder"},
+      {out_ / "trap", "", "where the export writes"},
       {"", "", "destination"},
   };
   SelectionState selection;
