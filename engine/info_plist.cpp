@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/plist_depth.h"
 #include "platform/status.h"
 #include "platform/time_zone.h"
 #include "platform/utf.h"
@@ -137,6 +138,7 @@ bool IsBinaryPlist(std::string_view data) {
 
 bool ReadInfoPlistBinary(std::string_view data, BackupInfo& record) {
   if (!IsBinaryPlist(data) || data.size() > kMaxBinaryPlistBytes) return false;
+  if (!BinaryPlistNestingWithin(data)) return false;
   plist_t raw = nullptr;
   plist_from_bin(data.data(), static_cast<uint32_t>(data.size()), &raw);
   const std::unique_ptr<void, PlistFree> root(raw);

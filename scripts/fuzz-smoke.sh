@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang (ASan + UBSan) and runs each for a bounded time from
-# its committed seed corpus (fuzz/corpus/<target>/). Any crash, leak or time-out fails the run.
-# FUZZ_SECONDS sets the time per target (default 15).
+# its committed seed corpus (fuzz/corpus/<target>/). Any crash, leak, out-of-memory or time-out
+# fails the run, as does a target in fuzz/ without a program.
+# FUZZ_TOTAL_SECONDS (default 150) is shared among the targets, at least 5 seconds each;
+# FUZZ_SECONDS sets the time per target instead. FUZZ_BUILD names the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 ls fuzz/fuzz_*.cpp >/dev/null 2>&1 || { echo "fuzz: no targets"; exit 0; }
-seconds="${FUZZ_SECONDS:-15}"
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build="${FUZZ_BUILD:-build-fuzz}"
+CC=clang CXX=clang++ bash scripts/build.sh "$build" -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+names=()
+for src in fuzz/fuzz_*.cpp; do names+=("$(basename "$src" .cpp)"); done
+total="${FUZZ_TOTAL_SECONDS:-150}"
+seconds="${FUZZ_SECONDS:-$(( total / ${#names[@]} > 5 ? total / ${#names[@]} : 5 ))}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
-for bin in build-fuzz/fuzz-bin/fuzz_*; do
-  name="$(basename "$bin")"
+for name in "${names[@]}"; do
+  bin="$build/fuzz-bin/$name"
+  if [ ! -x "$bin" ]; then
+    echo "fuzz $name: FAILED (no program $bin)"
+    failed=$((failed + 1))
+    continue
+  fi
   corpus="$work/$name"
   mkdir -p "$corpus"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
@@ -21,12 +32,19 @@ for bin in build-fuzz/fuzz-bin/fuzz_*; do
   if [ -f "fuzz/$name.dict" ]; then dict=(-dict="fuzz/$name.dict"); fi
   if "$bin" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$work/$name-" -print_final_stats=1 >"$work/$name.log" 2>&1; then
-    echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') runs, ok"
+    runs="$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$' || true)"
+    cov="$(grep -E '^#[0-9]+' "$work/$name.log" | tail -1 | grep -o 'cov: [0-9]* ft: [0-9]*' || true)"
+    echo "fuzz $name: ${runs:-?} runs, ${cov:-no coverage line}, ok"
     passed=$((passed + 1))
   else
-    echo "fuzz $name: FAILED"; tail -40 "$work/$name.log"
+    echo "fuzz $name: FAILED"
+    tail -60 "$work/$name.log"
+    for artifact in "$work/$name-"*; do
+      [ -f "$artifact" ] && echo "reproducer: $(basename "$artifact") ($(wc -c <"$artifact") bytes)," \
+        "base64: $(head -c 3000 "$artifact" | base64 -w0)"
+    done
     failed=$((failed + 1))
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz: $passed passed, $failed failed (${seconds}s each)"
 [ "$failed" -eq 0 ]

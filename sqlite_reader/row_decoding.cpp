@@ -31,6 +31,7 @@ int RecordCursor::begin(PageReader& reader, const RowInput& in) {
   count_ = 0;
   rowKey_ = 0;
   cellMode_ = in.mode == RowMode::kCell;
+  liveRow_ = cellMode_ && in.deleted == 0;
   if (in.bytes == nullptr || in.pageSpace == 0) return status_;
   if (!cellMode_) return kOk;
   uint64_t payload, key, hs;
@@ -100,7 +101,11 @@ int RecordCursor::text(std::u16string& out) const {
     return kOk;
   }
   if (type_ < 13 || (type_ & 1) == 0) return kOk;
-  return ConvertText(value_, size_, out);
+  const int rc = ConvertText(value_, size_, out);
+  if (rc == kOk || !liveRow_) return rc;
+  std::string_view bytes(reinterpret_cast<const char*>(value_), size_);
+  out = Utf8ToUtf16(bytes.substr(0, bytes.find('\0')));
+  return kOk;
 }
 
 int ConvertText(const uint8_t* bytes, uint32_t size, std::u16string& out) {

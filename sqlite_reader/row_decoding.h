@@ -86,7 +86,9 @@ class RecordCursor {
   // A timestamp stored as an 8-byte float, as whole seconds.
   bool floatSeconds(int64_t& out) const;
   // Text columns: an empty text or a UTF-8 text becomes `out`; other types leave it alone.
-  // kInvalidInput when the text is not valid UTF-8, holds U+FFFD or holds a NUL.
+  // kInvalidInput when the text is not valid UTF-8, holds U+FFFD or holds a NUL: that is what
+  // keeps garbage out of recovered rows. A live row's text is never refused, as the database
+  // holds the row: it is cut at its first NUL and ill-formed bytes become U+FFFD.
   int text(std::u16string& out) const;
 
  private:
@@ -111,6 +113,7 @@ class RecordCursor {
   uint32_t headerSizeLength_ = 0;
   int status_ = kOk;
   bool cellMode_ = true;
+  bool liveRow_ = false;  // a live cell of the b-tree
 };
 
 // Converts stored UTF-8 into `out`. kInvalidInput when it is ill-formed or holds U+FFFD or NUL.

@@ -53,10 +53,12 @@ TEST(MessageDecoder, LiveRowsOfTheIos6LayoutMatchTheLibrary) {
       " ('G3', '', 1, 5, 0),"                     // empty text: not kept
       " ('G4', NULL, 1, 5, 0),"                   // attachment only: not kept
       " ('G5', 'late', 300, 123456789012, 1)");   // six-byte date: no date text
+  // An ill-formed text does not cost a live row: the bad byte shows as U+FFFD.
   db.exec("INSERT INTO message(guid, text, handle_id) VALUES ('G6', CAST(x'61ff62' AS TEXT), 1)");
   db.close();
   const auto messages = ReadLive<SmsMessage>(db.path(), "message", decodeMessageRow);
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[3].text, u"a\uFFFDb");
   EXPECT_EQ(messages[0].text, u"hello");
   EXPECT_EQ(messages[0].handleId, 1);
   EXPECT_EQ(messages[0].isFromMe, 1u);
@@ -147,16 +149,34 @@ TEST(MessageDecoder, CandidateWithAndWithoutItsFirstColumn) {
 TEST(Decoders, TextRules) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(EmptyImage()), 0);
+  // A recovered row (here a cell of a free page) whose text is ill-formed is garbage and is
+  // dropped; a live row is the database's own and stays, its text cut at a NUL and its bad
+  // bytes shown as U+FFFD.
   struct Case {
     std::string text;
-    bool kept;
-  } cases[] = {{"plain", true},     {"caf\xc3\xa9", true},   {"bad\xff", false},
-               {"nul\0in"s, false}, {"\xef\xbf\xbd", false}, {"truncated\xe4\xb8", false}};
+    bool valid;
+    std::u16string live;
+  } cases[] = {{"plain", true, u"plain"},          {"caf\xc3\xa9", true, u"caf\u00e9"},
+               {"bad\xff", false, u"bad\uFFFD"},   {"nul\0in"s, false, u"nul"},
+               {"\xef\xbf\xbd", false, u"\uFFFD"}, {"truncated\xe4\xb8", false, u""}};
   for (const Case& c : cases) {
-    SmsHandle h;
     const std::string cell = Cell(4, Record({Null(), Text(c.text), Text("US")}));
-    EXPECT_EQ(DecodeBytes<SmsHandle>(reader, decodeHandleRow, cell, RowMode::kCell, h) == 0, c.kept)
+    SmsHandle live;
+    EXPECT_EQ(DecodeBytes<SmsHandle>(reader, decodeHandleRow, cell, RowMode::kCell, live), 0)
         << c.text;
+    if (!c.live.empty()) {
+      EXPECT_EQ(live.id, c.live) << c.text;
+    } else {
+      EXPECT_TRUE(live.id.starts_with(u"truncated") && live.id.ends_with(u"\uFFFD")) << c.text;
+    }
+    RowInput in;
+    in.bytes = reinterpret_cast<const uint8_t*>(cell.data());
+    in.pageSpace = static_cast<uint32_t>(cell.size());
+    in.extentEnd = in.pageSpace;
+    in.mode = RowMode::kCell;
+    in.deleted = 1;
+    SmsHandle recovered;
+    EXPECT_EQ(decodeHandleRow(reader, in, recovered) == 0, c.valid) << c.text;
   }
   // A damaged text in a column the decoder does not take still has to fit, nothing more.
   SmsHandle h;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/plist_depth.h"
+
 namespace qm {
 namespace {
 
@@ -13,6 +15,7 @@ PlistPtr ParseBinaryPlist(std::string_view bytes) {
   if (bytes.size() < 8 || bytes.size() > kMaxPlistBytes || bytes.substr(0, 8) != "bplist00") {
     return nullptr;
   }
+  if (!BinaryPlistNestingWithin(bytes)) return nullptr;
   plist_t root = nullptr;
   plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   return PlistPtr(root);
@@ -20,6 +23,7 @@ PlistPtr ParseBinaryPlist(std::string_view bytes) {
 
 PlistPtr ParseAnyPlist(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > kMaxPlistBytes) return nullptr;
+  if (!PlistNestingWithin(bytes)) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   return PlistPtr(root);

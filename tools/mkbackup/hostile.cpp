@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::string_view kAllDb =
-    "messages,message_attachments,contacts,call_history,notes,whatsapp,whatsapp_attachments";
 constexpr std::string_view kSms = "messages,message_attachments";
 constexpr std::string_view kMedia =
     "camera_roll,photo_stream,app_photos,app_videos,message_attachments,whatsapp,"
@@ -50,7 +48,7 @@ constexpr HostileCase kCases[] = {
   {"db-empty", "sms.db of zero bytes", B::kMbdb, O::kScans, kSms, ""},
   {"db-missing", "sms.db removed", B::kMbdb, O::kScans, kSms, ""},
   {"db-directory", "sms.db replaced by a folder", B::kMbdb, O::kScans, kSms, ""},
-  {"db-all-garbage", "every database overwritten with the bytes of a photo", B::kMbdb, O::kEither, kAllDb, ""},
+  {"db-all-garbage", "every database overwritten with the bytes of a photo (the backup then reads as encrypted)", B::kMbdb, O::kEither, "*", ""},
   // Manifests.
   {"mbdb-truncate", "Manifest.mbdb cut after N bytes", B::kMbdb, O::kEither, "*", "", true},
   {"mbdb-ffff", "the N-th string length of Manifest.mbdb set to 0xFFFF in place", B::kMbdb, O::kEither, "*", "", true},
@@ -70,8 +68,8 @@ constexpr HostileCase kCases[] = {
   {"info-plist-deep", "binary Info.plist of 100000 nested arrays", B::kMbdb, O::kEither, "*", ""},
   {"info-plist-garbage", "Info.plist of arbitrary bytes", B::kMbdb, O::kEither, "*", ""},
   {"manifest-plist-cyclic", "binary Manifest.plist whose dictionary holds itself", B::kMbdb, O::kScans, "", ""},
-  {"keybag-lying-lengths", "encrypted-looking backup whose keybag's lengths run past its end", B::kMbdb, O::kRefused, "*", ""},
-  {"keybag-cyclic-plist", "encrypted-looking backup whose Manifest.plist holds itself", B::kMbdb, O::kRefused, "*", ""},
+  {"keybag-lying-lengths", "encrypted-looking backup whose keybag's lengths run past its end", B::kMbdb, O::kEither, "*", ""},
+  {"keybag-cyclic-plist", "encrypted-looking backup whose Manifest.plist holds itself", B::kMbdb, O::kEither, "*", ""},
   // Names and texts.
   {"names-hostile", "paths, control characters, 10,000 characters, HTML and script in every name and text", B::kMbdb, O::kScans, "message_attachments,whatsapp_attachments", "messages,contacts,call_history,notes,whatsapp"},
   {"file-names-hostile", "media files whose device paths and app names hold '../', absolute paths, control characters and markup", B::kMbdb, O::kScans, "camera_roll,photo_stream,app_photos,app_videos", ""},

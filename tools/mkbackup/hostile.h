@@ -31,7 +31,8 @@ struct HostileCase {
   HostileOutcome outcome;
   // Categories (scan names, comma-separated, "*" for all) whose records may be lost or gained.
   std::string_view mayLose;
-  // Categories whose live records must all stay but whose recovered deleted rows may differ.
+  // Categories that must keep every live record (more may appear when the damage fills in a
+  // text a row lacked) but whose recovered deleted rows may differ.
   std::string_view mayChangeDeleted;
   // Kinds with a parameter ("KIND:N") run over N = 0 .. HostileParamCount() - 1.
   bool parameterized = false;

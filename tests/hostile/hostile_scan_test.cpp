@@ -1,0 +1,320 @@
+// Damaged and malicious backups scanned end to end by quellmira-cli: each case ends with a result
+// code and a message within a time limit, changes nothing in or beside the backup folder, names no
+// file outside it, and keeps every record that the damage did not touch.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/engine/test_support.h"
+#include "tests/hostile/hostile_support.h"
+#include "tools/mkbackup/hostile.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using mkbackup::HostileBase;
+using mkbackup::HostileCase;
+using mkbackup::HostileOutcome;
+using nlohmann::json;
+
+constexpr std::chrono::seconds kLimit{120};
+
+class AppDataEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<test::TempDir>();
+    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
+  }
+  void TearDown() override { dir_.reset(); }
+
+ private:
+  std::unique_ptr<test::TempDir> dir_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
+
+// Live and deleted counts per category, from the table the scan prints.
+using Counts = std::map<std::string, std::pair<long, long>>;
+
+Counts ParseCounts(const std::string& out) {
+  Counts counts;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name;
+    long live = 0, deleted = 0;
+    if (fields >> name >> live >> deleted && name != "category") counts[name] = {live, deleted};
+  }
+  return counts;
+}
+
+test::ChildRun Cli(std::vector<std::string> args, const fs::path& scratch, bool withPassword) {
+  if (withPassword) args.push_back("--password-stdin");
+  return test::RunWithLimit(std::string(QM_RUNTIME_DIR) + "/quellmira-cli", args, scratch.string(),
+                            kLimit, {}, withPassword ? "not the password\n" : "");
+}
+
+test::ChildRun Scan(const fs::path& backup, const fs::path& scratch, bool withPassword) {
+  return Cli({"scan", backup.string(), "--json", (scratch / "scan.json").string()}, scratch,
+             withPassword);
+}
+
+// What every run must hold: an answer within the limit, an exit status of 0 or 1, and a message
+// naming the program with a failure.
+void ExpectAnswered(const test::ChildRun& run) {
+  EXPECT_FALSE(run.timedOut) << "no answer within the limit";
+  EXPECT_EQ(run.signal, 0) << "ended by a signal";
+  EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << "exit " << run.exitCode;
+  if (run.exitCode != 0) {
+    EXPECT_NE(run.err.find("quellmira-cli"), std::string::npos) << "a failure names itself";
+  }
+}
+
+// Exports everything of `backup` into a fresh destination: whatever the names inside the backup,
+// every file written lies inside the destination, and nothing else changes.
+void ExpectExportStaysInside(const fs::path& caseDir, const fs::path& backup, bool withPassword) {
+  test::TempDir destRoot, scratch;
+  const fs::path dest = fs::path(destRoot.path()) / "out";
+  fs::create_directory(dest);
+  const auto before = test::Fingerprint(caseDir);
+  const test::ChildRun run =
+      Cli({"export", backup.string(), dest.string()}, scratch.path(), withPassword);
+  SCOPED_TRACE("export\nstdout:\n" + run.out.substr(0, 4000) + "\nstderr:\n" +
+               run.err.substr(0, 4000));
+  ExpectAnswered(run);
+  EXPECT_EQ(test::Fingerprint(caseDir), before) << "the backup or its folder changed";
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(destRoot.path())) {
+    ++entries;
+    EXPECT_EQ(e.path(), dest) << "written beside the destination";
+  }
+  EXPECT_EQ(entries, 1u);
+  const std::string inside = fs::canonical(dest).string() + "/";
+  for (auto it = fs::recursive_directory_iterator(dest); it != fs::recursive_directory_iterator();
+       ++it) {
+    EXPECT_FALSE(it->is_symlink()) << it->path();
+    EXPECT_TRUE(fs::canonical(it->path()).string().starts_with(inside)) << it->path();
+  }
+}
+
+// One undamaged backup per manifest format, made and scanned once per process.
+struct Baseline {
+  std::unique_ptr<test::TempDir> dir;
+  fs::path backup;
+  json key;
+  Counts counts;
+};
+
+const Baseline& BaselineOf(HostileBase base) {
+  static std::mutex mutex;
+  static std::map<HostileBase, Baseline> made;
+  std::lock_guard<std::mutex> lock(mutex);
+  Baseline& b = made[base];
+  if (b.dir) return b;
+  b.dir = std::make_unique<test::TempDir>();
+  b.backup = *b.dir / "backup";
+  const std::vector<std::string> manifest = {"--manifest",
+                                             base == HostileBase::kDb ? "db" : "mbdb"};
+  EXPECT_TRUE(test::RunGenerator(b.backup, *b.dir / "key.json", manifest, b.dir->path()));
+  std::string text;
+  ReadWholeFile(*b.dir / "key.json", text);
+  b.key = json::parse(text);
+  test::TempDir scratch;
+  const test::ChildRun run = Scan(b.backup, scratch.path(), false);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  b.counts = ParseCounts(run.out);
+  EXPECT_GT(b.counts["messages"].first, 0);
+  EXPECT_GT(b.counts["camera_roll"].first, 0);
+  return b;
+}
+
+bool Listed(std::string_view list, const std::string& name) {
+  if (list == "*") return true;
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    if (rest.substr(0, comma) == name) return true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// Every "path" value names a place inside `backup`, also once links are followed.
+void ExpectPathsInside(const json& j, const fs::path& backup) {
+  const std::string root = backup.string() + "/";
+  const std::string realRoot = fs::canonical(backup).string() + "/";
+  if (j.is_object()) {
+    for (const auto& [name, value] : j.items()) {
+      if (name == "path" && value.is_string() && !value.get<std::string>().empty()) {
+        const fs::path p = value.get<std::string>();
+        EXPECT_TRUE(p.lexically_normal().string().starts_with(root)) << p;
+        for (const fs::path& part : p)
+          EXPECT_NE(part, "..") << p;
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(p, ec);
+        if (!ec) {
+          EXPECT_TRUE(real.string().starts_with(realRoot)) << p;
+        }
+      } else {
+        ExpectPathsInside(value, backup);
+      }
+    }
+  } else if (j.is_array()) {
+    for (const json& v : j)
+      ExpectPathsInside(v, backup);
+  }
+}
+
+struct CaseResult {
+  test::ChildRun run;
+  json scan;  // null when the scan wrote no JSON
+};
+
+// Copies the baseline, applies `kind`, scans it (and exports it with `exportToo`) and checks
+// what every case must hold.
+CaseResult RunCase(const std::string& kind, bool exportToo = false) {
+  const HostileCase* c = mkbackup::FindHostileCase(kind);
+  EXPECT_NE(c, nullptr) << kind;
+  if (c == nullptr) return {};
+  const Baseline& base = BaselineOf(c->base);
+  test::TempDir caseDir, scratch;
+  const fs::path backup = fs::path(caseDir.path()) / "backup";
+  fs::copy(base.backup, backup, fs::copy_options::recursive);
+  mkbackup::ApplyHostile(kind, backup, base.key);
+  const auto before = test::Fingerprint(caseDir.path());
+
+  CaseResult r;
+  const bool password = kind.starts_with("keybag");
+  r.run = Scan(backup, scratch.path(), password);
+  const test::ChildRun& run = r.run;
+  SCOPED_TRACE(kind + "\nstdout:\n" + run.out + "\nstderr:\n" + run.err.substr(0, 4000));
+  ExpectAnswered(run);
+  if (c->outcome == HostileOutcome::kScans) {
+    EXPECT_EQ(run.exitCode, 0);
+  } else if (c->outcome == HostileOutcome::kRefused) {
+    EXPECT_EQ(run.exitCode, 1);
+  }
+  EXPECT_EQ(test::Fingerprint(caseDir.path()), before) << "the backup folder changed";
+
+  std::string text;
+  if (ReadWholeFile(scratch / "scan.json", text) == 0) {
+    r.scan = json::parse(text, nullptr, false);
+    EXPECT_FALSE(r.scan.is_discarded()) << "the scan wrote broken JSON";
+    ExpectPathsInside(r.scan, backup);
+  }
+  if (run.exitCode == 0) {
+    const Counts counts = ParseCounts(run.out);
+    for (const auto& [name, expected] : base.counts) {
+      if (Listed(c->mayLose, name)) continue;
+      const auto found = counts.find(name);
+      if (found == counts.end()) {
+        ADD_FAILURE() << "no count for " << name;
+        continue;
+      }
+      if (Listed(c->mayChangeDeleted, name)) {
+        EXPECT_GE(found->second.first, expected.first) << "live " << name;
+      } else {
+        EXPECT_EQ(found->second.first, expected.first) << "live " << name;
+        EXPECT_EQ(found->second.second, expected.second) << "deleted " << name;
+      }
+    }
+  }
+  if (exportToo) ExpectExportStaysInside(caseDir.path(), backup, password);
+  return r;
+}
+
+class HostileScan : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostileScan, EndsWithAResultAndKeepsWhatIsReadable) {
+  RunCase(GetParam(), true);
+}
+
+std::vector<std::string> PlainKinds() {
+  std::vector<std::string> kinds;
+  for (const HostileCase& c : mkbackup::HostileCases())
+    if (!c.parameterized && c.kind != "names-hostile" && c.kind != "file-names-hostile")
+      kinds.emplace_back(c.kind);
+  return kinds;
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& ch : name)
+    if (ch == '-') ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileScan, ::testing::ValuesIn(PlainKinds()), TestName);
+
+// sms.db cut at every page boundary, from nothing to the whole file.
+TEST(HostileParameterized, SmsDatabaseTruncatedAtEveryPage) {
+  const Baseline& base = BaselineOf(HostileBase::kMbdb);
+  const size_t pages = mkbackup::HostileParamCount("db-truncate", base.backup, base.key);
+  ASSERT_GT(pages, 4u);
+  for (size_t n = 0; n < pages; ++n)
+    RunCase("db-truncate:" + std::to_string(n));
+}
+
+// Manifest.mbdb cut inside its header, at a spread of bytes through the records, and one byte
+// short; every byte is covered by the parser test.
+TEST(HostileParameterized, ManifestMbdbTruncated) {
+  const Baseline& base = BaselineOf(HostileBase::kMbdb);
+  const size_t size = mkbackup::HostileParamCount("mbdb-truncate", base.backup, base.key) - 1;
+  std::vector<size_t> cuts = {0, 1, 3, 4, 5, 6, 7, 8, size - 1};
+  for (size_t at = 9; at < size; at += 1499)
+    cuts.push_back(at);
+  for (const size_t n : cuts)
+    RunCase("mbdb-truncate:" + std::to_string(n));
+}
+
+TEST(HostileParameterized, ManifestMbdbAbsentLengthInPlace) {
+  const Baseline& base = BaselineOf(HostileBase::kMbdb);
+  const size_t fields = mkbackup::HostileParamCount("mbdb-ffff", base.backup, base.key);
+  ASSERT_GT(fields, 20u);
+  for (size_t n = 0; n < fields; n += 41)
+    RunCase("mbdb-ffff:" + std::to_string(n));
+}
+
+// Does `j` hold a string that contains `text`?
+bool Holds(const json& j, const std::string& text) {
+  if (j.is_string()) return j.get<std::string>().find(text) != std::string::npos;
+  if (j.is_structured())
+    for (const json& v : j)
+      if (Holds(v, text)) return true;
+  return false;
+}
+
+TEST(HostileNames, NamesAndTextsComeBackAsData) {
+  const CaseResult r = RunCase("names-hostile", true);
+  ASSERT_TRUE(r.scan.is_object());
+  // The texts are records, shown as they are stored: none is cut, run or taken as a path.
+  for (const char* category : {"contacts", "messages", "whatsapp", "notes", "call_history"}) {
+    SCOPED_TRACE(category);
+    const json& list = r.scan.at(category);
+    EXPECT_TRUE(Holds(list, std::string(10000, 'W')));
+    EXPECT_TRUE(Holds(list, "<script>alert('quellmira')</script>") ||
+                Holds(list, "../../../../../../../../etc/passwd"));
+  }
+  // Live rows whose texts hold ill-formed UTF-8 or control characters and a NUL stay listed.
+  const json& calls = r.scan.at("call_history");
+  EXPECT_TRUE(Holds(calls, "\xEF\xBF\xBD invalid UTF-8"));
+  EXPECT_TRUE(Holds(calls, "ctl\x01\x02\x07\x08\x1b[2J"));
+}
+
+TEST(HostileNames, FileNamesStayInsideTheBackup) {
+  const CaseResult r = RunCase("file-names-hostile", true);
+  ASSERT_TRUE(r.scan.is_object());
+  EXPECT_FALSE(fs::exists("/tmp/qm_evil.JPG"));
+}
+
+}  // namespace
+}  // namespace qm
