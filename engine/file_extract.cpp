@@ -46,7 +46,9 @@ struct CopyPair {
 };
 
 // Opens `source` for reading and `destination` for writing, emptying the destination only after
-// making sure it is a regular file other than the source. Returns 0 or kInvalidInput.
+// making sure it is a regular file other than the source. A link in the destination's place is
+// never followed: it could point at any file, the backup's own included. Returns 0 or
+// kInvalidInput.
 int OpenCopyPair(const std::string& source, const std::string& destination, mode_t mode,
                  CopyPair& pair) {
   // O_NONBLOCK: a FIFO in place of a backup file must not stall the copy; it is refused below.
@@ -55,7 +57,7 @@ int OpenCopyPair(const std::string& source, const std::string& destination, mode
   if (pair.source.fd() < 0 || ::fstat(pair.source.fd(), &in) != 0 || !S_ISREG(in.st_mode))
     return kInvalidInput;
   pair.destination.Reset(
-      ::open(destination.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, mode));
+      ::open(destination.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, mode));
   struct stat out;
   if (pair.destination.fd() < 0 || ::fstat(pair.destination.fd(), &out) != 0 ||
       !S_ISREG(out.st_mode))

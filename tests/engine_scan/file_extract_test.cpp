@@ -138,5 +138,22 @@ TEST_F(FileExtractTest, CopyOntoItselfNeverTruncatesTheSource) {
   EXPECT_EQ(Contents(dir / "src"), data);
 }
 
+// A link planted where a copy goes is refused, whatever it points at: the file behind it (here
+// another file of the backup) keeps its bytes.
+TEST_F(FileExtractTest, CopyNeverFollowsALinkInTheDestinationsPlace) {
+  const std::string data = test::JpegExif(5000);
+  test::WriteFile(dir / "src", data);
+  test::WriteFile(dir / "evidence", "other backup file");
+  MakeDirectories(dir / "out");
+  ASSERT_EQ(::symlink((dir / "evidence").c_str(), (dir / "out/IMG.JPG").c_str()), 0);
+  CopyLog log;
+  EXPECT_EQ(CopyOut(U(dir / "src"), U(dir / "out/IMG.JPG"), CopyReport, &log), kInvalidInput);
+  EXPECT_EQ(Contents(dir / "evidence"), "other backup file");
+  ASSERT_EQ(::symlink((dir / "evidence").c_str(), (dir / "work/tmp.jpg").c_str()), 0);
+  std::u16string temp;
+  EXPECT_EQ(ExtractForPreview(work, U(dir / "src"), temp, nullptr, nullptr), kInvalidInput);
+  EXPECT_EQ(Contents(dir / "evidence"), "other backup file");
+}
+
 }  // namespace
 }  // namespace qm
