@@ -111,18 +111,21 @@ bool ProfilesOverlap(const TableProfile& a, const TableProfile& b) {
   return true;
 }
 
-bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn,
+bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint64_t avail, uint32_t firstColumn,
                    uint32_t column, uint64_t& value) {
+  if (headerBytes > avail) return false;
   uint64_t pos = 0, at = headerBytes;
   for (uint32_t c = firstColumn; pos < headerBytes; ++c) {
     uint64_t type;
-    pos += ReadVarint(types + pos, headerBytes - pos, type);
+    const uint32_t n = ReadVarint(types + pos, headerBytes - pos, type);
+    if (n == 0) return false;
+    pos += n;
     if (c == column) {
       if (type == 8 || type == 9) {
         value = type - 8;
         return true;
       }
-      if (type < 1 || type > 4) return false;
+      if (type < 1 || type > 4 || at + type > avail) return false;
       value = ReadBigEndian(types + at, static_cast<uint32_t>(type));
       return true;
     }

@@ -74,9 +74,9 @@ bool CheckFullRecord(const TableProfile& profile, const uint8_t* record, uint64_
                      uint64_t available, uint32_t minColumns);
 
 // The value of `column` in a record whose serial types (for columns `firstColumn` on) take
-// `headerBytes` bytes from `types`, its body right behind them: true when it is an integer of
-// serial type 1 to 4, 8 or 9. The record must have passed one of the tests above.
-bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn,
+// `headerBytes` bytes from `types`, its body right behind them, `avail` bytes in all from `types`:
+// true when it is an integer of serial type 1 to 4, 8 or 9 that lies within them.
+bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint64_t avail, uint32_t firstColumn,
                    uint32_t column, uint64_t& value);
 
 // True when one of the serial types is a text of at least one byte.

@@ -31,7 +31,45 @@ bool TextIs(const RawValue& v, std::string_view s) {
          std::equal(s.begin(), s.end(), reinterpret_cast<const char*>(v.data));
 }
 
+uint64_t Slot(uint64_t fp) {
+  return fp == 0 ? 1 : fp;
+}
+
 }  // namespace
+
+bool FingerprintSet::contains(uint64_t fp) const {
+  if (slots_.empty()) return false;
+  fp = Slot(fp);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (fp * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == fp) return true;
+    if (slots_[i] == 0) return false;
+  }
+}
+
+bool FingerprintSet::insert(uint64_t fp) {
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  fp = Slot(fp);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (fp * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == fp) return false;
+    if (slots_[i] == 0) {
+      slots_[i] = fp;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void FingerprintSet::grow() {
+  std::vector<uint64_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+  count_ = 0;
+  for (const uint64_t fp : old) {
+    if (fp != 0) insert(fp);
+  }
+}
 
 size_t CandidateSet::count() const {
   size_t n = 0;
@@ -120,7 +158,7 @@ void TableRecovery::noteLiveCells(const LeafLayout& leaf) {
     if (profile_.entityColumn < 0 || entityMixed_) continue;
     const uint32_t h = ReadVarint(leaf.page + record, local, hs);
     if (h == 0 || hs > local ||
-        !RecordInteger(leaf.page + record + h, static_cast<uint32_t>(hs - h), 0,
+        !RecordInteger(leaf.page + record + h, static_cast<uint32_t>(hs - h), local - h, 0,
                        static_cast<uint32_t>(profile_.entityColumn), entity))
       continue;
     if (entityKnown_ && entity != entity_) entityMixed_ = true;
@@ -129,11 +167,11 @@ void TableRecovery::noteLiveCells(const LeafLayout& leaf) {
   }
 }
 
-bool TableRecovery::entityMatches(const uint8_t* types, uint32_t headerBytes,
+bool TableRecovery::entityMatches(const uint8_t* types, uint32_t headerBytes, uint64_t avail,
                                   uint32_t firstColumn) const {
   if (profile_.entityColumn < 0 || !entityKnown_ || entityMixed_) return true;
   uint64_t entity;
-  return RecordInteger(types, headerBytes, firstColumn,
+  return RecordInteger(types, headerBytes, avail, firstColumn,
                        static_cast<uint32_t>(profile_.entityColumn), entity) &&
          entity == entity_;
 }
@@ -141,7 +179,8 @@ bool TableRecovery::entityMatches(const uint8_t* types, uint32_t headerBytes,
 bool TableRecovery::cellEntityMatches(const uint8_t* record, uint32_t local) const {
   uint64_t hs;
   const uint32_t h = ReadVarint(record, local, hs);
-  return h != 0 && hs <= local && entityMatches(record + h, static_cast<uint32_t>(hs - h), 0);
+  return h != 0 && hs <= local &&
+         entityMatches(record + h, static_cast<uint32_t>(hs - h), local - h, 0);
 }
 
 bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const {
@@ -149,7 +188,6 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
   if (end == 0) return false;
   const uint8_t* page = leaf.page;
   const uint32_t off = p.offset;
-  const uint32_t usable = leaf.usable;
   c.offset = off;
   c.source = p.source;
   c.form = p.form;
@@ -188,7 +226,7 @@ bool TableRecovery::acceptRecord(const uint8_t* page, uint32_t off, uint32_t end
   if (!CheckRecord(profile_, page + off, end - off, ext, true, firstLost)) return false;
   // A record that holds no value says nothing; zeroed space looks like one.
   if (ext.bodyBytes == 0) return false;
-  if (!entityMatches(page + off, ext.headerBytes, ext.firstLost ? 1 : 0)) return false;
+  if (!entityMatches(page + off, ext.headerBytes, end - off, ext.firstLost ? 1 : 0)) return false;
   const uint32_t bodyStart = off + ext.headerBytes;
   // The payload the row had: its header-size varint and any overwritten first serial type come
   // before the candidate.
@@ -373,7 +411,7 @@ void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& li
   if (reader_.readPage(index, page_) != kOk) return;
   const uint8_t* page = page_.data();
   for (const Candidate& c : list) {
-    if (live_.count(c.fingerprint) != 0 || delivered_.count(c.fingerprint) != 0) continue;
+    if (live_.contains(c.fingerprint) || delivered_.contains(c.fingerprint)) continue;
     RowInput in;
     in.offset = c.offset;
     in.deleted = 1;
@@ -425,6 +463,7 @@ void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& li
 
 void TableRecovery::deliverCandidates(const CandidateSet& candidates, RowVisitor& visitor) {
   if (profile_.columns == 0) refreshProfile();
+  visitor.expect(candidates.count());
   for (const auto& [index, list] : candidates.pages)
     deliverPage(index, list, visitor);
   for (const auto& [index, list] : candidates.further)
@@ -472,7 +511,7 @@ void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& vis
         !CheckFullRecord(profile_, leaf.page + record, payload, local, 1) ||
         !cellEntityMatches(leaf.page + record, local))
       continue;
-    if (live_.count(fp) != 0 || delivered_.count(fp) != 0) continue;
+    if (live_.contains(fp) || delivered_.contains(fp)) continue;
     if (local < payload) {
       if (uint64_t{record} + local + 4 > leaf.usable) continue;
       const uint32_t first = Read32(leaf.page + record + local);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 #include "sqlite_reader/page_marks.h"
@@ -20,6 +19,19 @@
 namespace qm {
 
 class RowVisitor;
+
+// A set of record fingerprints: open addressing, no allocation per entry.
+class FingerprintSet {
+ public:
+  bool contains(uint64_t fp) const;
+  // False when it was there already.
+  bool insert(uint64_t fp);
+
+ private:
+  void grow();
+  std::vector<uint64_t> slots_;  // 0 marks an empty slot
+  size_t count_ = 0;
+};
 
 // One record that passed the tests, ready to be decoded.
 struct Candidate {
@@ -80,7 +92,8 @@ class TableRecovery {
   void scanInteriorPage(const uint8_t* page, uint32_t index, bool freePage, CandidateSet& out);
   void searchFurther(LeafLayout& leaf, bool freePage, const std::vector<Candidate>& earlier,
                      std::vector<Candidate>& more);
-  bool entityMatches(const uint8_t* types, uint32_t headerBytes, uint32_t firstColumn) const;
+  bool entityMatches(const uint8_t* types, uint32_t headerBytes, uint64_t avail,
+                     uint32_t firstColumn) const;
   bool cellEntityMatches(const uint8_t* record, uint32_t local) const;
   void walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end, RowSource source,
                         const std::vector<Candidate>& earlier, std::vector<Candidate>& out);
@@ -94,8 +107,8 @@ class TableRecovery {
   PageReader& reader_;
   TableProfile profile_;
   bool messageTable_ = false;
-  std::unordered_set<uint64_t> live_;       // fingerprints of the live rows
-  std::unordered_set<uint64_t> delivered_;  // fingerprints of the records recovered so far
+  FingerprintSet live_;       // fingerprints of the live rows
+  FingerprintSet delivered_;  // fingerprints of the records recovered so far
   PageMarks walk_;
   PageMarks free_;  // the free-list leaf pages
   bool freeMarked_ = false;

@@ -31,9 +31,11 @@ std::string MessageTable() {
       "DEFAULT 0, service TEXT, account TEXT, account_guid TEXT, error INTEGER DEFAULT 0, date "
       "INTEGER, date_read INTEGER, date_delivered INTEGER, is_delivered INTEGER DEFAULT 0, "
       "is_finished INTEGER DEFAULT 0, is_emote INTEGER DEFAULT 0, is_from_me INTEGER DEFAULT 0";
-  for (int c = 22; c < 38; ++c)
+  for (int c = 22; c < 37; ++c)
     sql += ", extra" + std::to_string(c) + " INTEGER DEFAULT 0";
-  return sql + ")";
+  // The last column stays NULL: the identifier test must look at the identifier itself, not at
+  // the byte before the body (the last serial type, 0 here).
+  return sql + ", extra37 INTEGER)";
 }
 
 GenericValue Int(int64_t v) {
@@ -250,6 +252,54 @@ TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched
     EXPECT_TRUE(elsewhere) << id;
   }
   EXPECT_GT(recovered, 100u);
+}
+
+TEST(PageSearch, AFreedInteriorPageLeadsOnlyToFreedPagesAndEndsNothing) {
+  TestDb db("free_interior.db");
+  db.exec(
+      "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
+      "country TEXT, service TEXT NOT NULL, uncanonicalized_id TEXT)");
+  std::vector<std::vector<GenericValue>> handles;
+  for (int64_t id = 1; id <= 900; ++id)
+    handles.push_back({Text("+1555" + std::to_string(1000000 + id)), Text("us"), Text("SMS")});
+  db.insert("INSERT INTO handle (id, country, service) VALUES (?, ?, ?)", handles);
+  db.exec("DELETE FROM handle WHERE ROWID > 300");
+  db.close();
+  std::string image = Bytes(db.path());
+  const auto recoveredIds = [](const std::string& file, std::vector<uint32_t>* freePages) {
+    PageReader reader;
+    EXPECT_EQ(reader.openImage(file), 0);
+    if (freePages != nullptr) *freePages = reader.freePages;
+    std::vector<SmsHandle> all;
+    readTable<SmsHandle>(reader, "handle", decodeHandleRow, all);
+    std::set<std::string> ids;
+    for (const SmsHandle& h : DeletedOnly(all))
+      ids.insert(Utf16ToUtf8(h.id));
+    return ids;
+  };
+  std::vector<uint32_t> freePages;
+  const std::set<std::string> before = recoveredIds(image, &freePages);
+  ASSERT_GE(freePages.size(), 3u);
+  // The first free page becomes an interior page whose only child is the table's live root.
+  const uint32_t first = freePages.front();
+  auto* page = reinterpret_cast<uint8_t*>(image.data()) + uint64_t{first} * kPage;
+  std::fill(page, page + 12, 0);
+  page[0] = kTableInteriorPage;
+  page[5] = kPage >> 8;  // content start at the page end
+  page[11] = 2;          // right-most child: page 2, the live root
+  const std::set<std::string> after = recoveredIds(image, nullptr);
+  // No live row comes back as deleted, and the later free pages are still searched.
+  for (const std::string& id : after)
+    EXPECT_GT(std::stoll(id.substr(5)), 1000300) << id;
+  size_t lost = 0;
+  for (const std::string& id : before) {
+    if (after.count(id)) continue;
+    ++lost;
+    const size_t at = Bytes(db.path()).find(id);
+    EXPECT_NE(at, std::string::npos);
+  }
+  EXPECT_LT(lost, before.size() / 2);
+  EXPECT_GT(after.size(), 100u);
 }
 
 TEST(PageSearch, TwoStalePointersFourBytesApartGiveOneRecord) {
