@@ -13,14 +13,14 @@
 namespace qm::test {
 namespace {
 
-struct Run {
+struct CliOutput {
   int exitCode = -1;
   std::string out;
 };
 
-Run Cli(const std::string& args) {
+CliOutput Cli(const std::string& args) {
   const std::string cmd = "'" QM_RUNTIME_DIR "/quellmira-cli' " + args + " 2>/dev/null";
-  Run r;
+  CliOutput r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
   char buf[4096];
@@ -33,8 +33,9 @@ Run Cli(const std::string& args) {
 
 std::string HandleDb() {
   TestDb db("cli_handles.db");
-  db.exec("CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
-          "country TEXT, service TEXT NOT NULL, uncanonicalized_id TEXT)");
+  db.exec(
+      "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
+      "country TEXT, service TEXT NOT NULL, uncanonicalized_id TEXT)");
   std::vector<std::vector<GenericValue>> rows;
   for (int i = 1; i <= 30; ++i) {
     GenericValue id, country, service;
@@ -52,7 +53,7 @@ std::string HandleDb() {
 
 TEST(CliRecover, JsonListsLiveAndRecoveredRecordsWithTheirSource) {
   const std::string path = HandleDb();
-  const Run run = Cli("sqlite recover '" + path + "' handle --json");
+  const CliOutput run = Cli("sqlite recover '" + path + "' handle --json");
   ASSERT_EQ(run.exitCode, 0);
   const nlohmann::json records = nlohmann::json::parse(run.out);
   ASSERT_TRUE(records.is_array());
@@ -82,7 +83,7 @@ TEST(CliRecover, JsonListsLiveAndRecoveredRecordsWithTheirSource) {
 
 TEST(CliRecover, TextLinesStartWithTheSourceAndUnknownTablesAreRefused) {
   const std::string path = HandleDb();
-  const Run text = Cli("sqlite recover '" + path + "' handle");
+  const CliOutput text = Cli("sqlite recover '" + path + "' handle");
   ASSERT_EQ(text.exitCode, 0);
   size_t lines = 0, recovered = 0;
   for (size_t at = 0; at < text.out.size();) {

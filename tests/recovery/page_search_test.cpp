@@ -254,6 +254,39 @@ TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched
   EXPECT_GT(recovered, 100u);
 }
 
+TEST(PageSearch, AFreeblockReachingPastThePageEndEndsTheChain) {
+  // A leaf with one live cell at the end and two freed records: the first freeblock claims more
+  // bytes than the page has, so neither it nor the one it links to is searched.
+  std::vector<uint8_t> page(kPage, 0);
+  page[0] = kTableLeafPage;
+  const uint32_t live = kPage - 8, f1 = 1000, f2 = 2000;
+  page[3] = 0, page[4] = 1;                    // one cell
+  page[5] = live >> 8, page[6] = live & 0xFF;  // content start
+  page[8] = live >> 8, page[9] = live & 0xFF;  // its pointer
+  page[live] = 6, page[live + 1] = 1;          // payload 6, key 1, then a small record
+  page[1] = f1 >> 8, page[2] = f1 & 0xFF;      // first freeblock
+  const uint8_t record[] = {0x04, 0x00, 0x11, 0x11, 'a', 'b', 'c', 'd'};  // 3 columns
+  const auto freeblock = [&](uint32_t at, uint32_t next, uint32_t size) {
+    page[at] = next >> 8, page[at + 1] = next & 0xFF, page[at + 2] = size >> 8;
+    page[at + 3] = size & 0xFF;
+    std::copy(std::begin(record), std::end(record), page.begin() + at + 4);
+  };
+  freeblock(f1, f2, 40);
+  freeblock(f2, 0, 40);
+  LeafLayout leaf;
+  ASSERT_TRUE(leaf.load(page.data(), 1, kPage));
+  std::vector<Proposal> proposals;
+  ScanFreeblocks(leaf, 3, false, proposals);
+  ASSERT_EQ(proposals.size(), 2u);  // sound: both records, behind their header-size bytes
+  EXPECT_EQ(proposals[0].offset, f1 + 5);
+  EXPECT_EQ(proposals[1].offset, f2 + 5);
+  freeblock(f1, f2, kPage - f1 + 1);
+  ASSERT_TRUE(leaf.load(page.data(), 1, kPage));
+  proposals.clear();
+  ScanFreeblocks(leaf, 3, false, proposals);
+  EXPECT_TRUE(proposals.empty());
+}
+
 TEST(PageSearch, AFreedInteriorPageLeadsOnlyToFreedPagesAndEndsNothing) {
   TestDb db("free_interior.db");
   db.exec(

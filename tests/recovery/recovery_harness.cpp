@@ -177,13 +177,6 @@ mk::DeletionPattern PatternFor(const std::string& name, size_t rows, size_t over
   return {3, 2, std::max(2u, n / 20), 2, 2};  // mixed
 }
 
-uint32_t VarintSize(uint64_t v) {
-  uint32_t n = 1;
-  while (v >= 0x80 && n < 9)
-    v >>= 7, ++n;
-  return n;
-}
-
 // The row's record as it lay in the file, from its second serial type on (the first bytes of a
 // freed cell are overwritten by the freeblock header): the part on the leaf, then each overflow
 // page's share. Empty when the leaf part is too short to be told apart.
