@@ -15,7 +15,9 @@ uint64_t LengthWithHeader(const uint8_t* p, uint32_t headerBytes, uint64_t limit
     const uint32_t n = ReadVarint(p + pos, headerBytes - pos, type);
     if (n == 0) break;
     pos += n;
-    total += SerialTypeSize(type);
+    const uint64_t size = SerialTypeSize(type);
+    if (size > limit) return limit + 1;  // also keeps the sum from wrapping
+    total += size;
   }
   return total;
 }
@@ -45,7 +47,9 @@ bool IdentifierSound(const uint8_t* page, uint32_t usable, uint32_t start, uint3
       if (at + size > usable) return false;
       return std::find(page + at, page + at + size, 0) == page + at + size;
     }
-    at += SerialTypeSize(type);
+    const uint64_t size = SerialTypeSize(type);
+    if (size > usable) return false;
+    at += size;
   }
   return false;
 }

@@ -11,6 +11,9 @@
 namespace qm {
 namespace {
 
+// Larger than any value a database of 32-bit page numbers holds.
+constexpr uint64_t kLargestValue = uint64_t{1} << 48;
+
 uint8_t AcceptOf(char affinity) {
   switch (affinity) {
     case 'I':
@@ -51,7 +54,10 @@ bool WalkTypes(const TableProfile& profile, const uint8_t* p, uint64_t headerAva
       return false;
     }
     pos += n;
-    body += SerialTypeSize(type);
+    // No record is larger than a file can be; the sum stays far from wrapping.
+    const uint64_t size = SerialTypeSize(type);
+    if (size > kLargestValue || body > kLargestValue) return false;
+    body += size;
   }
   headerBytes = static_cast<uint32_t>(pos);
   bodyBytes = body;
@@ -129,7 +135,9 @@ bool RecordInteger(const uint8_t* types, uint32_t headerBytes, uint64_t avail, u
       value = ReadBigEndian(types + at, static_cast<uint32_t>(type));
       return true;
     }
-    at += SerialTypeSize(type);
+    const uint64_t size = SerialTypeSize(type);
+    if (size > avail || at + size > avail) return false;
+    at += size;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "platform/utf.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/page_scan.h"
+#include "sqlite_reader/record_check.h"
 #include "sqlite_reader/recovery.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
@@ -252,6 +253,24 @@ TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched
     EXPECT_TRUE(elsewhere) << id;
   }
   EXPECT_GT(recovered, 100u);
+}
+
+TEST(PageSearch, SerialTypesOfAbsurdSizeAreRefused) {
+  // Two texts of 2^63 - 7 bytes each: with the header their sizes add up past 2^64 to 5 bytes.
+  std::vector<uint8_t> bytes = {0x00};
+  for (int k = 0; k < 2; ++k) {
+    bytes.insert(bytes.end(), 8, 0xFF);
+    bytes.push_back(0xFF);
+  }
+  bytes.resize(64, 'a');
+  TableProfile profile;
+  profile.columns = 3;
+  RecordExtent extent;
+  EXPECT_FALSE(CheckRecord(profile, bytes.data(), bytes.size(), extent));
+  EXPECT_FALSE(CheckRecord(profile, bytes.data(), bytes.size(), extent, true));
+  EXPECT_GT(RecordLength(bytes.data(), bytes.size(), 3, 4096), 4096u);
+  uint64_t value;
+  EXPECT_FALSE(RecordInteger(bytes.data(), 19, bytes.size(), 0, 2, value));
 }
 
 TEST(PageSearch, AFreeblockReachingPastThePageEndEndsTheChain) {
