@@ -14,6 +14,9 @@ names=()
 for src in fuzz/fuzz_*.cpp; do names+=("$(basename "$src" .cpp)"); done
 total="${FUZZ_TOTAL_SECONDS:-150}"
 seconds="${FUZZ_SECONDS:-$(( total / ${#names[@]} > 5 ? total / ${#names[@]} : 5 ))}"
+# Memory goes back to the system only at exit: a release stalled by a busy machine would look
+# like a hang of the input being run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -30,7 +33,7 @@ for name in "${names[@]}"; do
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
   dict=()
   if [ -f "fuzz/$name.dict" ]; then dict=(-dict="fuzz/$name.dict"); fi
-  if "$bin" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$bin" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
        -artifact_prefix="$work/$name-" -print_final_stats=1 >"$work/$name.log" 2>&1; then
     runs="$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$' || true)"
     cov="$(grep -E '^#[0-9]+' "$work/$name.log" | tail -1 | grep -o 'cov: [0-9]* ft: [0-9]*' || true)"

@@ -20,7 +20,12 @@ BtreeHeader ReadBtreeHeader(const uint8_t* page, uint32_t index, uint32_t usable
   if (interior) h.rightChild = Read32(p + 8);
   h.pointerArray = h.offset + (interior ? 12 : 8);
   const uint32_t room = usable > h.pointerArray ? (usable - h.pointerArray) / 2 : 0;
-  h.cellCount = std::min(h.cellCount, room);
+  if (h.cellCount > room) {
+    // A count that cannot fit in the page is false; the pointer array then ends, at the
+    // latest, where the cell content begins, so content bytes are not taken for pointers.
+    const bool contentPlausible = h.contentStart > h.pointerArray && h.contentStart <= usable;
+    h.cellCount = contentPlausible ? (h.contentStart - h.pointerArray) / 2 : room;
+  }
   return h;
 }
 
@@ -31,10 +36,19 @@ void cellOffsets(const uint8_t* page, const BtreeHeader& header, uint32_t usable
     if (header.contentStart < usable) offsets.push_back(header.contentStart);
     return;
   }
+  // A cell lies past the pointer array and is named once: a pointer into the header or the
+  // array, or to a cell already named, is damage and would list a row that is not there.
+  const uint32_t arrayEnd = header.pointerArray + 2 * header.cellCount;
+  thread_local std::vector<uint8_t> named;  // one flag per byte of the page
+  if (named.size() < usable) named.assign(usable, 0);
   for (uint32_t i = 0; i < header.cellCount; ++i) {
     const uint32_t o = Read16(page + header.pointerArray + 2 * i);
-    if (o < usable) offsets.push_back(o);
+    if (o < arrayEnd || o >= usable || named[o] != 0) continue;
+    named[o] = 1;
+    offsets.push_back(o);
   }
+  for (const uint32_t o : offsets)
+    named[o] = 0;
 }
 
 void cellExtentEnds(const std::vector<uint32_t>& offsets, uint32_t usable,

@@ -37,7 +37,7 @@ constexpr HostileCase kCases[] = {
   {"db-interior-self", "the message table's interior page names itself as its right child", B::kMbdb, O::kScans, kSms, ""},
   {"db-interior-page1", "the message table's interior page names page 1 as every child", B::kMbdb, O::kScans, kSms, ""},
   {"db-schema-self", "the schema's interior page names itself as its right child", B::kMbdb, O::kScans, kSms, ""},
-  {"db-cell-count-huge", "each message leaf page claims 65535 cells", B::kMbdb, O::kScans, kSms, ""},
+  {"db-cell-count-huge", "each message leaf page claims 65535 cells", B::kMbdb, O::kScans, "", kSms},
   {"db-cell-pointer-beyond", "each message leaf page's cell pointers point past the page", B::kMbdb, O::kScans, kSms, ""},
   {"db-page-size-0", "page size field 0", B::kMbdb, O::kScans, kSms, ""},
   {"db-page-size-1", "page size field 1 (65536 bytes, larger than the file)", B::kMbdb, O::kScans, kSms, ""},
