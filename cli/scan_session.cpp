@@ -34,13 +34,16 @@ class TerminalSink : public ScanMessageSink {
       EndLine();
       std::fprintf(stderr, "wrong password\n");
     }
+    if (message == kMsgScanFinished) EndCategory();
   }
   void ShowProgress(int percent) override {
     percent_ = percent;
     Draw();
   }
   void CategoryStarted(ScanCategory category) override {
+    EndCategory();
     category_.store(static_cast<int>(category));
+    started_ = std::chrono::steady_clock::now();
     if (live_)
       Draw();
     else
@@ -68,7 +71,20 @@ class TerminalSink : public ScanMessageSink {
     drawn_ = true;
   }
 
+  // Without a terminal, each category's step ends with the time it took.
+  void EndCategory() {
+    const int category = category_.load();
+    if (live_ || category < 0 || timed_ == category) return;
+    timed_ = category;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started_;
+    std::fprintf(stderr, "scanned %s in %.3f s\n",
+                 std::string(CategoryName(static_cast<ScanCategory>(category))).c_str(),
+                 took.count());
+  }
+
   const bool live_;
+  std::chrono::steady_clock::time_point started_;
+  int timed_ = -1;
   std::atomic<int> percent_{0};
   std::atomic<int> category_{-1};
   std::atomic<bool> drawn_{false};
