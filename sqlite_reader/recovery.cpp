@@ -184,6 +184,30 @@ bool TableRecovery::cellEntityMatches(const uint8_t* record, uint32_t local) con
 }
 
 bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const {
+  if (!acceptAt(leaf, p, c)) return false;
+  // Free space holds layers of old bytes: a record another record was later written over shows
+  // that one's header inside its own extent. Only the later one is sound there.
+  return !holdsLaterRecord(leaf, c.offset + 1, c.offset + c.onPage, c.runEnd);
+}
+
+bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to,
+                                     uint32_t runEnd) const {
+  const uint32_t n = profile_.columns;
+  if (n < 4 || n >= 0x7F || profile_.rowKeyColumn != 0) return false;
+  const uint8_t* page = leaf.page;
+  // The head of a later cell: the freeblock header that replaced its length and key, then its
+  // header size (n serial types) and the NULL of its row-key column.
+  for (uint32_t q = std::max<uint32_t>(from, 5); q < to && q < runEnd; ++q) {
+    if (page[q] != 0 || page[q - 1] != n + 1) continue;
+    const uint32_t o = q - 5, next = Read16(page + o), size = Read16(page + o + 2);
+    if (size >= n + 4 && o + size <= leaf.usable &&
+        (next == 0 || (next > o + 4 && next < leaf.usable)))
+      return true;
+  }
+  return false;
+}
+
+bool TableRecovery::acceptAt(const LeafLayout& leaf, const Proposal& p, Candidate& c) const {
   const uint32_t end = leaf.runEnd(p.offset);
   if (end == 0) return false;
   const uint8_t* page = leaf.page;

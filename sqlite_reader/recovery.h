@@ -86,6 +86,8 @@ class TableRecovery {
   void refreshProfile();
   int collect(uint32_t index, uint32_t depth, bool freeOnly, CandidateSet& out);
   bool accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
+  bool acceptAt(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
+  bool holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to, uint32_t runEnd) const;
   bool acceptRecord(const uint8_t* page, uint32_t off, uint32_t end, bool firstLost,
                     Candidate& c) const;
   void noteLiveCells(const LeafLayout& leaf);
