@@ -1,8 +1,8 @@
 #include "sqlite_reader/extract/calls_extract.h"
 
 #include "platform/status.h"
-#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
 #include "sqlite_reader/table_read.h"

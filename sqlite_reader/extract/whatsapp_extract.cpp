@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "platform/status.h"
-#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/extract/key_index.h"
 #include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
 #include "sqlite_reader/table_read.h"
