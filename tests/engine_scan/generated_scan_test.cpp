@@ -23,19 +23,6 @@ namespace {
 using MediaRow = std::tuple<std::string, std::string, uint64_t, std::string>;
 using Rows = std::vector<MediaRow>;
 
-class AppDataEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<test::TempDir>();
-    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
-  }
-  void TearDown() override { dir_.reset(); }
-
- private:
-  std::unique_ptr<test::TempDir> dir_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
-
 std::string Quote(const std::string& s) {
   std::string q = "'";
   for (const char c : s)

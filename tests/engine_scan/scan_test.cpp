@@ -27,20 +27,6 @@ std::u16string U(const std::string& s) {
   return Utf8ToUtf16(s);
 }
 
-// Keeps the engine's work folder and working root inside a temporary application-data folder.
-class AppDataEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<test::TempDir>();
-    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
-  }
-  void TearDown() override { dir_.reset(); }
-
- private:
-  std::unique_ptr<test::TempDir> dir_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
-
 class RecordingSink : public ScanMessageSink {
  public:
   void Post(int message, int wParam) override {

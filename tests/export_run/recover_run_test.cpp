@@ -28,19 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class AppDataEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<test::TempDir>();
-    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
-  }
-  void TearDown() override { dir_.reset(); }
-
- private:
-  std::unique_ptr<test::TempDir> dir_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
-
 constexpr std::time_t kStart = 1700000000;
 
 // One generated backup, scanned once for the whole suite. Tests never write into it.

@@ -1,5 +1,6 @@
-// Every test program of this folder works in an application-data folder of its own, so that its
-// working root and decryption output never meet those of other programs or of the user.
+// Linked into every test program that runs the engine: each works in an application-data folder
+// of its own, so that its working root and decryption output never meet those of other programs
+// or of the user.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
