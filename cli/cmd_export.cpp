@@ -155,6 +155,10 @@ void RunExport(const ExportCommandOptions& opt) {
          "; nothing was exported");
     return;
   }
+  if (const std::string failure = DecryptionFailure(*session); !failure.empty()) {
+    Fail(failure + "; nothing was exported");
+    return;
+  }
   if (scanResult != kOk)
     std::fprintf(stderr, "quellmira-cli: scan ended with code %d: %s; exporting what was found\n",
                  scanResult, ScanReasonOf(scanResult).c_str());

@@ -209,6 +209,10 @@ void RunScan(const ScanCommandOptions& opt) {
       return;
     }
   }
+  if (const std::string failure = DecryptionFailure(session); !failure.empty()) {
+    Fail(failure);
+    return;
+  }
   if (result != kOk)
     Fail("scan ended with code " + std::to_string(result) + ": " + ScanReasonOf(result));
 }

@@ -152,6 +152,13 @@ int RunScanSession(ScanSession& session, const ScanOptions& options,
   return session.result;
 }
 
+std::string DecryptionFailure(const ScanSession& session) {
+  const int r = session.results.openResult;
+  if (!session.device.encrypted || r == kOk || r == kStopped || r == kWrongPassword) return {};
+  return "the encrypted backup could not be decrypted (code " + std::to_string(r) + ": " +
+         ScanReasonOf(r) + "); only what is readable without decryption was scanned";
+}
+
 std::string ScanReasonOf(int code) {
   switch (code) {
     case kStopped:

@@ -37,4 +37,8 @@ int RunScanSession(ScanSession& session, const ScanOptions& options,
 // A short reason for a scan's result code.
 std::string ScanReasonOf(int code);
 
+// Why the scan of an encrypted backup read nothing of it: its decryption failed for another
+// reason than a wrong password or a stop. Empty when there is no such failure.
+std::string DecryptionFailure(const ScanSession& session);
+
 }  // namespace qm::cli

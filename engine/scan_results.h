@@ -22,6 +22,9 @@ struct ScanResults {
   NoteList notes;
   WhatsAppChats whatsApp;
   MediaList whatsAppAttachments;
+  // What opening the backup ended with (0: opened). The categories run after a failed open, so
+  // their last result alone does not tell that an encrypted backup could not be decrypted.
+  int openResult = 0;
 
   void Clear() { *this = ScanResults(); }
 };

@@ -121,6 +121,7 @@ int RunScanWorker(IPhoneRecoveryParse& source, const ScanOptions& options,
                   const std::u16string& password, ScanResults& results, ScanControl& control) {
   Worker worker(source, options, results, control);
   int r = source.Open(password);
+  results.openResult = r;
   if (r == kSourceUnavailable) {
     control.MarkStopped();
     if (ScanMessageSink* sink = control.sink()) sink->SourceUnavailable();

@@ -390,7 +390,9 @@ TEST(Rendering, PagesLoadInChromiumWithoutConsoleErrors) {
   ASSERT_EQ(results.size(), pages.size());
   for (const json& r : results) {
     EXPECT_EQ(r["problems"], json::array()) << r["path"];
-    if (r["path"].get<std::string>().ends_with("Print.html")) EXPECT_EQ(r["init"], true);
+    if (r["path"].get<std::string>().ends_with("Print.html")) {
+      EXPECT_EQ(r["init"], true);
+    }
   }
 }
 

@@ -68,8 +68,8 @@ constexpr HostileCase kCases[] = {
   {"info-plist-deep", "binary Info.plist of 100000 nested arrays", B::kMbdb, O::kEither, "*", ""},
   {"info-plist-garbage", "Info.plist of arbitrary bytes", B::kMbdb, O::kEither, "*", ""},
   {"manifest-plist-cyclic", "binary Manifest.plist whose dictionary holds itself", B::kMbdb, O::kScans, "", ""},
-  {"keybag-lying-lengths", "encrypted-looking backup whose keybag's lengths run past its end", B::kMbdb, O::kEither, "*", ""},
-  {"keybag-cyclic-plist", "encrypted-looking backup whose Manifest.plist holds itself", B::kMbdb, O::kEither, "*", ""},
+  {"keybag-lying-lengths", "encrypted-looking backup whose keybag's lengths run past its end", B::kMbdb, O::kRefused, "*", ""},
+  {"keybag-cyclic-plist", "encrypted-looking backup whose Manifest.plist holds itself", B::kMbdb, O::kRefused, "*", ""},
   // Names and texts.
   {"names-hostile", "paths, control characters, 10,000 characters, HTML and script in every name and text", B::kMbdb, O::kScans, "message_attachments,whatsapp_attachments", "messages,contacts,call_history,notes,whatsapp"},
   {"file-names-hostile", "media files whose device paths and app names hold '../', absolute paths, control characters and markup", B::kMbdb, O::kScans, "camera_roll,photo_stream,app_photos,app_videos", ""},
