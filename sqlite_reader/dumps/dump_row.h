@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_values.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/table_read.h"
 
 namespace qm {
 
@@ -50,5 +52,23 @@ class DumpOutput {
   FILE* file_ = nullptr;
   int code_ = 0;
 };
+
+// Dumps `table` of the database at `dbPath` into `outPath` through `Dump`, a row visitor built
+// from (reader, output, highestKey, declared columns) that keeps its first failure in result().
+// Returns 0, the open error of either file, the read error, the output's write error, or the
+// visitor's result.
+template <typename Dump>
+int RunTableDump(std::string_view table, const std::string& dbPath, const std::string& outPath,
+                 uint64_t highestKey) {
+  PageReader reader;
+  if (int rc = reader.open(dbPath); rc != kOk) return rc;
+  const uint32_t declared = DeclaredColumns(reader, table);
+  DumpOutput out;
+  if (int rc = out.open(outPath); rc != kOk) return rc;
+  Dump dump(reader, out, highestKey, declared);
+  const int readRc = readTableRows(reader, table, dump);
+  if (int rc = out.close(); rc != kOk) return rc;
+  return readRc != kOk ? readRc : dump.result();
+}
 
 }  // namespace qm

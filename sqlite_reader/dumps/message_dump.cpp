@@ -120,15 +120,7 @@ class MessageDump : public RowVisitor {
 }  // namespace
 
 int dumpMessages(const std::string& dbPath, const std::string& outPath, uint64_t highestKey) {
-  PageReader reader;
-  if (int rc = reader.open(dbPath); rc != kOk) return rc;
-  const uint32_t declared = DeclaredColumns(reader, kTable);
-  DumpOutput out;
-  if (int rc = out.open(outPath); rc != kOk) return rc;
-  MessageDump dump(reader, out, highestKey, declared);
-  const int readRc = readTableRows(reader, kTable, dump);
-  if (int rc = out.close(); rc != kOk) return rc;
-  return readRc != kOk ? readRc : dump.result();
+  return RunTableDump<MessageDump>(kTable, dbPath, outPath, highestKey);
 }
 
 }  // namespace qm

@@ -27,19 +27,6 @@ using nlohmann::json;
 
 constexpr std::chrono::seconds kLimit{120};
 
-class AppDataEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::make_unique<test::TempDir>();
-    ::setenv("XDG_DATA_HOME", dir_->path().c_str(), 1);
-  }
-  void TearDown() override { dir_.reset(); }
-
- private:
-  std::unique_ptr<test::TempDir> dir_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppDataEnvironment);
-
 // Live and deleted counts per category, from the table the scan prints.
 using Counts = std::map<std::string, std::pair<long, long>>;
 
