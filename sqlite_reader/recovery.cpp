@@ -187,22 +187,41 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
   if (!acceptAt(leaf, p, c)) return false;
   // Free space holds layers of old bytes: a record another record was later written over shows
   // that one's header inside its own extent. Only the later one is sound there.
-  return !holdsLaterRecord(leaf, c.offset + 1, c.offset + c.onPage, c.runEnd);
+  return !holdsLaterRecord(leaf, c.offset + 1, c.offset + c.onPage);
 }
 
-bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to,
-                                     uint32_t runEnd) const {
+bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to) const {
   const uint32_t n = profile_.columns;
   if (n < 4 || n >= 0x7F || profile_.rowKeyColumn != 0) return false;
   const uint8_t* page = leaf.page;
-  // The head of a later cell: the freeblock header that replaced its length and key, then its
-  // header size (n serial types) and the NULL of its row-key column.
-  for (uint32_t q = std::max<uint32_t>(from, 5); q < to && q < runEnd; ++q) {
+  // A later cell that begins inside [from, to) shows its header size (n serial types) and the
+  // NULL of its row-key column up to nine bytes behind its start: behind the freeblock header
+  // that replaced its length and key when it was freed first, or behind its own length and key
+  // when it was freed into a run a neighbour's freeblock heads. Its length must then be that of
+  // the record its serial types describe.
+  // The later cell may already be taken by an earlier find, so look past the end of the run.
+  const uint32_t usable = leaf.usable;
+  const uint64_t last = std::min<uint64_t>(uint64_t{to} + 9, usable);
+  for (uint32_t q = std::max<uint32_t>(from, 5); q < last; ++q) {
     if (page[q] != 0 || page[q - 1] != n + 1) continue;
     const uint32_t o = q - 5, next = Read16(page + o), size = Read16(page + o + 2);
-    if (size >= n + 4 && o + size <= leaf.usable &&
-        (next == 0 || (next > o + 4 && next < leaf.usable)))
+    if (o < to && size >= n + 4 && o + size <= usable &&
+        (next == 0 || (next > o + 4 && next < usable)))
       return true;
+    RecordExtent later;
+    if (!CheckRecord(profile_, page + q, usable - q, later, true) || later.bodyBytes == 0) continue;
+    const uint64_t payload = 1 + later.total();
+    for (uint32_t keyBytes = 1; keyBytes <= 4; ++keyBytes) {
+      for (uint32_t lengthBytes = 1; lengthBytes <= 3; ++lengthBytes) {
+        if (q < 1 + keyBytes + lengthBytes) continue;
+        const uint32_t s = q - 1 - keyBytes - lengthBytes;
+        if (s < from || s >= to) continue;
+        uint64_t length, key;
+        if (ReadVarint(page + s, lengthBytes, length) == lengthBytes &&
+            ReadVarint(page + s + lengthBytes, keyBytes, key) == keyBytes && length == payload)
+          return true;
+      }
+    }
   }
   return false;
 }
@@ -234,7 +253,29 @@ bool TableRecovery::acceptAt(const LeafLayout& leaf, const Proposal& p, Candidat
   // A NULL in column 1 behind an overwritten column 0 reads like a whole header: when the record
   // does not stand read from column 0, it is read from column 1.
   // Not when the byte before holds the header size of a whole header: then the header is known.
-  if (acceptRecord(page, off, end, false, c)) return true;
+  if (acceptRecord(page, off, end, false, c)) {
+    if (page[off] == 0 || profile_.rowKeyColumn != 0 || off < 4) return true;
+    // Read from column 1 on, column 0's serial type lies under the header of the freeblock the
+    // cell became, a header whose size covers the cell. Without one, the serial types may be
+    // those of a whole header that begins a few bytes earlier, shifted by a column or more (its
+    // texts would come out shifted too): that header, its row-key NULL in place, is the reading
+    // that holds.
+    const uint32_t o = off - 4, next = Read16(page + o), size = Read16(page + o + 2);
+    if (size >= 4 + c.onPage && o + size <= leaf.usable &&
+        (next == 0 || (next > o + 4 && next < leaf.usable)))
+      return true;
+    for (uint32_t j = 2; j <= 8 && j <= off; ++j) {
+      const uint32_t q = off - j;
+      Candidate whole = c;
+      if (page[q] == 0 && leaf.runEnd(q) == end && acceptRecord(page, q, end, false, whole) &&
+          q + whole.onPage > off) {
+        c = whole;
+        c.offset = q;
+        return true;
+      }
+    }
+    return true;
+  }
   if (page[off] != 0 || profile_.rowKeyColumn != 0) return false;
   const uint32_t whole = SerialTypesLength(page + off, end - off, profile_.columns);
   if (off > 0 && whole != 0 && page[off - 1] == whole + 1) return false;

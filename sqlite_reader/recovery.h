@@ -87,7 +87,7 @@ class TableRecovery {
   int collect(uint32_t index, uint32_t depth, bool freeOnly, CandidateSet& out);
   bool accept(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
   bool acceptAt(const LeafLayout& leaf, const Proposal& p, Candidate& c) const;
-  bool holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to, uint32_t runEnd) const;
+  bool holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to) const;
   bool acceptRecord(const uint8_t* page, uint32_t off, uint32_t end, bool firstLost,
                     Candidate& c) const;
   void noteLiveCells(const LeafLayout& leaf);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "tests/recovery/recovery_harness.h"
 #include "tests/sqlite_reader/test_db.h"
@@ -12,10 +14,25 @@
 namespace qm::test {
 namespace {
 
-TEST(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
+struct KeyCase {
+  const char* profile;
+  uint64_t seed;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.profile << " seed " << c.seed;
+}
+
+// tiny 7: every pattern on small tables. demo 5 and 21: pages whose free space holds several
+// layers of old cells (a cell written over the tail of an older copy; a whole header a column
+// before a reading from column 1), which once came back garbled.
+class RecoveryAnswerKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
   HarnessOptions options;
-  options.profile = "tiny";
-  options.workDir = TempDir() + "/answer_key";
+  options.profile = GetParam().profile;
+  options.seed = GetParam().seed;
+  options.workDir = TempDir() + "/answer_key_" + options.profile + std::to_string(options.seed);
   const auto results = RunRecoveryHarness(options);
   ASSERT_FALSE(results.empty());
   std::printf("%s", FormatResults(results).c_str());
@@ -30,6 +47,13 @@ TEST(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
   }
   EXPECT_GE(double(found), 0.99 * double(intact));
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecoveryAnswerKey,
+                         ::testing::Values(KeyCase{"tiny", 7}, KeyCase{"demo", 5},
+                                           KeyCase{"demo", 21}),
+                         [](const auto& info) {
+                           return std::string(info.param.profile) + std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace qm::test
