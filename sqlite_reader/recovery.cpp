@@ -190,33 +190,57 @@ bool TableRecovery::accept(const LeafLayout& leaf, const Proposal& p, Candidate&
   return !holdsLaterRecord(leaf, c.offset + 1, c.offset + c.onPage);
 }
 
+namespace {
+
+// A freeblock header at `o`, current or left behind: its next pointer leads on or ends the chain
+// and its size, at least `minSize`, stays within the page.
+bool PlausibleFreeblock(const uint8_t* page, uint32_t o, uint32_t usable, uint32_t minSize) {
+  if (o + 4 > usable) return false;
+  const uint32_t next = Read16(page + o), size = Read16(page + o + 2);
+  return size >= minSize && o + size <= usable && (next == 0 || (next > o + 4 && next < usable));
+}
+
+}  // namespace
+
 bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint32_t to) const {
   const uint32_t n = profile_.columns;
   if (n < 4 || n >= 0x7F || profile_.rowKeyColumn != 0) return false;
   const uint8_t* page = leaf.page;
-  // A later cell that begins inside [from, to) shows its header size (n serial types) and the
-  // NULL of its row-key column up to nine bytes behind its start: behind the freeblock header
-  // that replaced its length and key when it was freed first, or behind its own length and key
-  // when it was freed into a run a neighbour's freeblock heads. Its length must then be that of
+  // A later cell that begins inside [from, to) shows its header size (that of n serial types)
+  // and the NULL of its row-key column up to nine bytes behind its start: behind the freeblock
+  // header that replaced its length and key when it was freed first, or behind its own length and
+  // key when it was freed into a run a neighbour's freeblock heads. Its length must then be that of
   // the record its serial types describe.
   // The later cell may already be taken by an earlier find, so look past the end of the run.
   const uint32_t usable = leaf.usable;
   const uint64_t last = std::min<uint64_t>(uint64_t{to} + 9, usable);
   for (uint32_t q = std::max<uint32_t>(from, 5); q < last; ++q) {
-    if (page[q] != 0 || page[q - 1] != n + 1) continue;
-    const uint32_t o = q - 5, next = Read16(page + o), size = Read16(page + o + 2);
-    if (o < to && size >= n + 4 && o + size <= usable &&
-        (next == 0 || (next > o + 4 && next < usable)))
-      return true;
+    if (page[q] != 0) continue;
+    // n + 1 is the size of a header of one-byte serial types, whether or not they survived;
+    // a longer one must match the serial types behind it.
+    const bool sized =
+        page[q - 1] > n && page[q - 1] < 0x80 &&
+        (page[q - 1] == n + 1 || SerialTypesLength(page + q, usable - q, n) + 1 == page[q - 1]);
+    if (sized && PlausibleFreeblock(page, q - 5, usable, n + 4) && q - 5 < to) return true;
+    // Its serial types must suit the table; its body may be overwritten in turn.
+    const uint32_t types = SerialTypesLength(page + q, usable - q, n);
     RecordExtent later;
-    if (!CheckRecord(profile_, page + q, usable - q, later, true) || later.bodyBytes == 0) continue;
+    if (types == 0 || !CheckRecord(profile_, page + q, types, later, true) || later.bodyBytes == 0)
+      continue;
+    // A freeblock header in place of its length, key and header size: its size covers the cell.
+    if (q - 4 >= from && q < to &&
+        PlausibleFreeblock(page, q - 4, usable, 4 + static_cast<uint32_t>(later.total())))
+      return true;
+    if (!sized) continue;
     const uint64_t payload = 1 + later.total();
     for (uint32_t keyBytes = 1; keyBytes <= 4; ++keyBytes) {
       for (uint32_t lengthBytes = 1; lengthBytes <= 3; ++lengthBytes) {
         if (q < 1 + keyBytes + lengthBytes) continue;
         const uint32_t s = q - 1 - keyBytes - lengthBytes;
         if (s < from || s >= to) continue;
+        // SQLite writes varints in their shortest form: none begins with an empty group.
         uint64_t length, key;
+        if (page[s] == 0x80 || page[s + lengthBytes] == 0x80) continue;
         if (ReadVarint(page + s, lengthBytes, length) == lengthBytes &&
             ReadVarint(page + s + lengthBytes, keyBytes, key) == keyBytes && length == payload)
           return true;
