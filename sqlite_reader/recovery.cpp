@@ -247,6 +247,16 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
       }
     }
   }
+  // The header of a freeblock that ended the chain, current or left behind, whose block ends
+  // where a live cell begins: the cell at its offset was freed after this record was written
+  // over. (Runs of serial types 8 and 9 read like chained headers, so only a last one counts.)
+  for (uint32_t o = from; o < to && o + 4 <= usable; ++o) {
+    if (page[o] != 0 || page[o + 1] != 0) continue;
+    const uint32_t size = Read16(page + o + 2);
+    if (size >= 4 && o + size < usable &&
+        std::find(leaf.cells.begin(), leaf.cells.end(), o + size) != leaf.cells.end())
+      return true;
+  }
   return false;
 }
 

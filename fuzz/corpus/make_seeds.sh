@@ -121,5 +121,28 @@ for pick, (name, table) in enumerate(tables):
     page = data[512 * (root - 1): 512 * root]
     for mode in (0, 0x80):
         open(os.path.join(out, 'fuzz_decode_row', '%s-%02x' % (table, pick | mode)), 'wb').write(bytes([pick | mode]) + page)
+def put(target, name, data):
+    os.makedirs(os.path.join(out, target), exist_ok=True)
+    open(os.path.join(out, target, name), 'wb').write(data)
+# Table dumps read whole message and contact databases.
+for name in ('sms', 'sms38', 'addressbook'):
+    put('fuzz_table_dump', name + '.db', dbs[name])
+# Recovery: a column-count byte (1 + byte % 60 columns), then the leaf page searched and two
+# free pages: the message and handle leaves with their deleted rows.
+for name, table, columns in (('sms', 'message', 51), ('sms38', 'message', 38), ('sms', 'handle', 5)):
+    data = dbs[name]
+    c = sqlite3.connect(':memory:')
+    c.deserialize(data)
+    root = c.execute('SELECT rootpage FROM sqlite_master WHERE name=?', (table,)).fetchone()[0]
+    page = data[512 * (root - 1): 512 * root]
+    put('fuzz_recovery', '%s-%s' % (name, table), bytes([columns - 1]) + page + page)
+# Texts from backups for the HTML escaping and the file names: markup, paths, controls, emoji.
+texts = ['<script>alert("x")</script> & \'quoted\'', '../../etc/passwd', '/abs/path/name.jpg',
+         'line one\r\nline two\u0007\u0000end', 'Grüße 👍🏽 你好 \u200f\ufeff', '.hidden', 'CON',
+         '\ud800 lone surrogate', 'x' * 300, 'a\\b:c*d?e"f<g>h|i']
+for i, t in enumerate(texts):
+    raw = t.encode('utf-16-le', 'surrogatepass')
+    put('fuzz_export_text', 'text-%d' % i, raw)
+    put('fuzz_safe_name', 'name-%d' % i, bytes([40 + 20 * i]) + raw)
 P
 ls "$out"

@@ -41,6 +41,12 @@ int decodeContactRow(PageReader& reader, const RowInput& in, ContactEntry& out) 
   }
   if (c.status() != kOk || HasControlChar(out.phones)) return kInvalidInput;
   out.name = first + last;
+  // A record from free space that holds none of the fields says nothing, and cannot be told
+  // from stray bytes.
+  if (in.deleted != 0 && out.name.empty() && out.company.empty() && out.phones.empty() &&
+      out.email.empty() && out.postalAddress.empty() && out.socialProfile.empty() &&
+      out.homePage.empty())
+    return kInvalidInput;
   LearnLiveShape(reader, in, c);
   if (c.cellMode() && in.deleted == 0) {
     reader.contactHeaderBytes = c.headerSize() - c.headerSizeLength();

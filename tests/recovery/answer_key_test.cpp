@@ -23,9 +23,11 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
   *os << c.profile << " seed " << c.seed;
 }
 
-// tiny 7: every pattern on small tables. demo 5 and 21: pages whose free space holds several
-// layers of old cells (a cell written over the tail of an older copy; a whole header a column
-// before a reading from column 1), which once came back garbled.
+// tiny 7: every pattern on small tables. The demo seeds have pages whose free space holds
+// several layers of old cells, which once came back garbled: a cell written over the tail of an
+// older copy (21), a whole header a column before a reading from column 1 (5), a freeblock header
+// in place of a later cell's head (41), a freed block starting inside an older copy (55), a
+// contact record holding none of its fields (53).
 class RecoveryAnswerKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
@@ -50,7 +52,8 @@ TEST_P(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RecoveryAnswerKey,
                          ::testing::Values(KeyCase{"tiny", 7}, KeyCase{"demo", 5},
-                                           KeyCase{"demo", 21}),
+                                           KeyCase{"demo", 21}, KeyCase{"demo", 41},
+                                           KeyCase{"demo", 53}, KeyCase{"demo", 55}),
                          [](const auto& info) {
                            return std::string(info.param.profile) + std::to_string(info.param.seed);
                          });
