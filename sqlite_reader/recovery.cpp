@@ -247,15 +247,22 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
       }
     }
   }
-  // The header of a freeblock that ended the chain, current or left behind, whose block ends
-  // where a live cell begins: the cell at its offset was freed after this record was written
-  // over. (Runs of serial types 8 and 9 read like chained headers, so only a last one counts.)
+  // A freeblock header, current or left behind, whose block ends where a live cell begins and
+  // whose next pointer ends the chain or leads to a current freeblock: the cell at its offset
+  // was freed after this record was written over. (Runs of serial types 8 and 9 read like
+  // headers chained anywhere, so the pointer must lead somewhere real.)
+  const auto isFreeblock = [&](uint32_t at) {
+    for (const auto& [start, end] : leaf.freeblocks) {
+      if (start == at) return true;
+    }
+    return false;
+  };
   for (uint32_t o = from; o < to && o + 4 <= usable; ++o) {
-    if (page[o] != 0 || page[o + 1] != 0) continue;
-    const uint32_t size = Read16(page + o + 2);
-    if (size >= 4 && o + size < usable &&
-        std::find(leaf.cells.begin(), leaf.cells.end(), o + size) != leaf.cells.end())
-      return true;
+    const uint32_t next = Read16(page + o), size = Read16(page + o + 2);
+    if (size < 4 || o + size >= usable ||
+        std::find(leaf.cells.begin(), leaf.cells.end(), o + size) == leaf.cells.end())
+      continue;
+    if (next == 0 || (next > o + 4 && isFreeblock(next))) return true;
   }
   return false;
 }

@@ -26,7 +26,7 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 // tiny 7: every pattern on small tables. The demo seeds have pages whose free space holds
 // several layers of old cells, which once came back garbled: a cell written over the tail of an
 // older copy (21), a whole header a column before a reading from column 1 (5), a freeblock header
-// in place of a later cell's head (41), a freed block starting inside an older copy (55), a
+// in place of a later cell's head (41), a freed block starting inside an older copy (55, 80), a
 // contact record holding none of its fields (53).
 class RecoveryAnswerKey : public ::testing::TestWithParam<KeyCase> {};
 
@@ -53,7 +53,8 @@ TEST_P(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Seeds, RecoveryAnswerKey,
                          ::testing::Values(KeyCase{"tiny", 7}, KeyCase{"demo", 5},
                                            KeyCase{"demo", 21}, KeyCase{"demo", 41},
-                                           KeyCase{"demo", 53}, KeyCase{"demo", 55}),
+                                           KeyCase{"demo", 53}, KeyCase{"demo", 55},
+                                           KeyCase{"demo", 80}),
                          [](const auto& info) {
                            return std::string(info.param.profile) + std::to_string(info.param.seed);
                          });
