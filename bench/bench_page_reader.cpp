@@ -55,6 +55,7 @@ void BM_PageReaderLiveColumns(benchmark::State& state) {
             break;
           case 21:
             benchmark::DoNotOptimize(c.type());
+            c.skipRest();  // as the message decoder does once it has its columns
             break;
         }
       }

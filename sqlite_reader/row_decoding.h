@@ -58,6 +58,37 @@ class RecordCursor {
     ++count_;
     return true;
   }
+  // Walks the serial types left without handing out their values, for a decoder that has what it
+  // needs: they are counted and their values must fit the record, as with next().
+  void skipRest() {
+    if (status_ != kOk) return;
+    const uint8_t* h = header_;
+    uint64_t room = static_cast<uint64_t>(end_ - body_);
+    uint32_t count = 0;
+    while (h < headerEnd_) {
+      uint64_t type = *h;
+      uint32_t n = 1;
+      if (type >= 0x80) {
+        n = ReadVarint(h, static_cast<size_t>(headerEnd_ - h), type);
+        if (n == 0) {
+          fail();
+          return;
+        }
+      }
+      h += n;
+      const uint64_t len = SerialTypeSize(type);
+      if (len > room) {
+        fail();
+        return;
+      }
+      room -= len;
+      ++count;
+    }
+    header_ = h;
+    body_ = end_ - room;
+    count_ += count;
+    nextColumn_ += count;
+  }
   int status() const { return status_; }
 
   uint32_t column() const { return column_; }

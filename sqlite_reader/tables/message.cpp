@@ -24,6 +24,7 @@ int decodeMessageRow(PageReader& reader, const RowInput& in, SmsMessage& out) {
         break;
       case 21:
         if (c.type() == 9) out.isFromMe = 1;
+        c.skipRest();
         break;
     }
   }
