@@ -221,14 +221,17 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
     const bool sized =
         page[q - 1] > n && page[q - 1] < 0x80 &&
         (page[q - 1] == n + 1 || SerialTypesLength(page + q, usable - q, n) + 1 == page[q - 1]);
-    if (sized && PlausibleFreeblock(page, q - 5, usable, n + 4) && q - 5 < to) return true;
+    if (sized && q - 5 < to && PlausibleFreeblock(page, q - 5, usable, n + 4)) return true;
+    // Or a freeblock header in place of its length, key and header size.
+    const bool headless = q - 4 >= from && q < to && PlausibleFreeblock(page, q - 4, usable, n + 4);
+    if (!sized && !headless) continue;
     // Its serial types must suit the table; its body may be overwritten in turn.
     const uint32_t types = SerialTypesLength(page + q, usable - q, n);
     RecordExtent later;
     if (types == 0 || !CheckRecord(profile_, page + q, types, later, true) || later.bodyBytes == 0)
       continue;
-    // A freeblock header in place of its length, key and header size: its size covers the cell.
-    if (q - 4 >= from && q < to &&
+    // The headless cell's freeblock covers it.
+    if (headless &&
         PlausibleFreeblock(page, q - 4, usable, 4 + static_cast<uint32_t>(later.total())))
       return true;
     if (!sized) continue;
@@ -258,11 +261,12 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
     return false;
   };
   for (uint32_t o = from; o < to && o + 4 <= usable; ++o) {
-    const uint32_t next = Read16(page + o), size = Read16(page + o + 2);
-    if (size < 4 || o + size >= usable ||
-        std::find(leaf.cells.begin(), leaf.cells.end(), o + size) == leaf.cells.end())
-      continue;
-    if (next == 0 || (next > o + 4 && isFreeblock(next))) return true;
+    const uint32_t next = Read16(page + o);
+    if (next != 0 && (next <= o + 4 || !isFreeblock(next))) continue;
+    const uint32_t size = Read16(page + o + 2);
+    if (size >= 4 && o + size < usable &&
+        std::find(leaf.cells.begin(), leaf.cells.end(), o + size) != leaf.cells.end())
+      return true;
   }
   return false;
 }

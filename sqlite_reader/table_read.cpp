@@ -42,7 +42,13 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
     size_t cells = 0;
     for (const auto& entry : leaves)
       cells += entry.second.size();
-    visitor.expect(cells);
+    // Room for what the free space may give back as well, so that the records read live are not
+    // moved again: a share of the live count, and a leaf's worth per free page. Room that stays
+    // unused is never touched.
+    size_t allowance = 0;
+    if (recover && !leaves.empty())
+      allowance = cells / 4 + cells / leaves.size() * reader.freePages.size();
+    visitor.expect(cells + allowance);
     for (const auto& [leaf, offsets] : leaves)
       deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
     if (!recover) continue;
