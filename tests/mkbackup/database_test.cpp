@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/utf.h"
 #include "tests/mkbackup/generated_backup.h"
 #include "tools/mkbackup/record_encoding.h"
 
@@ -86,6 +87,31 @@ TEST(GeneratedDatabases, OpenAndPassIntegrityCheckWithPhoneSettings) {
     }
     Db sms(DatabasePath(*b, "sms"));
     EXPECT_NE(QueryText(sms.db, "PRAGMA freelist_count"), "0") << "whole pages were freed";
+  }
+}
+
+// A phone stores well-formed UTF-8 in every text column, cut texts (note summaries) included.
+TEST(GeneratedDatabases, EveryTextIsWellFormedUtf8) {
+  for (const auto* b : BothBackups()) {
+    for (const auto& [name, entry] : b->key["databases"].items()) {
+      Db db(DatabasePath(*b, name));
+      for (const std::string& table : Tables(db.db)) {
+        const size_t columns = TableColumns(db.db, table).size();
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.db, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &st,
+                                     nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          for (int i = 0; i < static_cast<int>(columns); ++i) {
+            if (sqlite3_column_type(st, i) != SQLITE_TEXT) continue;
+            const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                        static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            EXPECT_TRUE(IsValidUtf8(text)) << name << "." << table << " column " << i;
+          }
+        }
+        sqlite3_finalize(st);
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "tools/mkbackup/deletion.h"
 #include "tools/mkbackup/embedded_schemas.h"
 #include "tools/mkbackup/generator.h"
+#include "tools/mkbackup/texts.h"
 
 namespace qm::mkbackup {
 
@@ -59,8 +60,8 @@ void WriteAddressBook(Context& ctx) {
     const std::string sortFirst = p.first + " " + p.last;
     insPerson.Run({text(p.first), text(p.last), text(p.organization), text(p.note), when,
                    when + rng.Between(0, 86400 * 30), sortFirst, p.last + " " + p.first, rng.Uuid(),
-                   std::string(p.first.empty() ? "#" : p.first.substr(0, 1)),
-                   std::string(p.last.empty() ? "#" : p.last.substr(0, 1))});
+                   std::string(p.first.empty() ? "#" : FirstCharacter(p.first)),
+                   std::string(p.last.empty() ? "#" : FirstCharacter(p.last))});
     const int64_t person = db.LastRowId();
     std::string phoneText;
     int identifier = 0;

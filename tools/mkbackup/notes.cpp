@@ -16,7 +16,7 @@ constexpr int64_t kBodyEntity = 6;
 
 std::string SummaryOf(const std::string& html) {
   std::string s;
-  for (size_t i = 0; i < html.size() && s.size() < 60; ++i) {
+  for (size_t i = 0; i < html.size() && s.size() < 64; ++i) {
     if (html[i] == '<') {
       const auto close = html.find('>', i);
       if (close == std::string::npos) break;
@@ -26,6 +26,7 @@ std::string SummaryOf(const std::string& html) {
       s.push_back(html[i]);
     }
   }
+  s = Utf8Prefix(s, 60);
   while (!s.empty() && s.back() == ' ')
     s.pop_back();
   return s;

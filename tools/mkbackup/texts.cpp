@@ -38,6 +38,22 @@ const std::vector<std::string>& ChatLines() {
   return kLines;
 }
 
+std::string Utf8Prefix(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  // Step back over continuation bytes to the start of the character that does not fit.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return text.substr(0, end);
+}
+
+std::string FirstCharacter(const std::string& text) {
+  size_t end = text.empty() ? 0 : 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    ++end;
+  return text.substr(0, end);
+}
+
 std::string LongText(Rng& rng, size_t minBytes) {
   std::string out = "Long story, here it goes: ";
   const auto& lines = ChatLines();

@@ -19,6 +19,12 @@ struct NoteText {
 };
 NoteText MakeNote(Rng& rng, int index);
 
+// The longest start of UTF-8 `text` that holds at most `maxBytes` bytes and ends on a whole
+// character, as a phone cuts texts.
+std::string Utf8Prefix(const std::string& text, size_t maxBytes);
+// The first character of UTF-8 `text`, whole.
+std::string FirstCharacter(const std::string& text);
+
 }  // namespace qm::mkbackup
 
 #endif  // QM_TOOLS_MKBACKUP_TEXTS_H_
