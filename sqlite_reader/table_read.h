@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/memory_hint.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/row_decoding.h"
 
@@ -68,7 +69,11 @@ int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> dec
       out.pop_back();
       return false;
     }
-    void expect(size_t rows) override { out.reserve(out.size() + rows); }
+    void expect(size_t rows) override {
+      if (out.capacity() >= out.size() + rows) return;
+      out.reserve(out.size() + rows);
+      PreferLargePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(Record));
+    }
   } visitor(reader, decode, out);
   return readTableRows(reader, table, visitor, recover);
 }
