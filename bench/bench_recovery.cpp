@@ -86,6 +86,8 @@ void BM_LiveAndRecoveredRead(benchmark::State& state) {
   const std::string path = qm::bench::MessageDb(kDeletedPercent);
   std::vector<qm::SmsMessage> messages;
   for (auto _ : state) {
+    // The last iteration's records are freed first, as the live read frees its own.
+    messages = {};
     messages = Read(path, true);
     benchmark::DoNotOptimize(messages.data());
   }

@@ -260,7 +260,12 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
     }
     return false;
   };
+  // High bytes a next pointer can have: 0, or that of a current freeblock.
+  bool leads[256] = {true};
+  for (const auto& [start, end] : leaf.freeblocks)
+    leads[(start >> 8) & 0xFF] = true;
   for (uint32_t o = from; o < to && o + 4 <= usable; ++o) {
+    if (!leads[page[o]]) continue;
     const uint32_t next = Read16(page + o);
     if (next != 0 && (next <= o + 4 || !isFreeblock(next))) continue;
     const uint32_t size = Read16(page + o + 2);
