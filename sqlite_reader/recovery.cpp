@@ -310,10 +310,7 @@ bool TableRecovery::acceptAt(const LeafLayout& leaf, const Proposal& p, Candidat
     // those of a whole header that begins a few bytes earlier, shifted by a column or more (its
     // texts would come out shifted too): that header, its row-key NULL in place, is the reading
     // that holds.
-    const uint32_t o = off - 4, next = Read16(page + o), size = Read16(page + o + 2);
-    if (size >= 4 + c.onPage && o + size <= leaf.usable &&
-        (next == 0 || (next > o + 4 && next < leaf.usable)))
-      return true;
+    if (PlausibleFreeblock(page, off - 4, leaf.usable, 4 + c.onPage)) return true;
     for (uint32_t j = 2; j <= 8 && j <= off; ++j) {
       const uint32_t q = off - j;
       Candidate whole = c;
@@ -455,9 +452,7 @@ void TableRecovery::searchFurther(LeafLayout& leaf, bool freePage,
   const bool aliasFirst = profile_.rowKeyColumn == 0;
   const uint32_t usable = leaf.usable;
   const auto freeblockHeaderBefore = [&](uint32_t q) {
-    if (q < 4) return false;
-    const uint32_t o = q - 4, next = Read16(bytes + o), size = Read16(bytes + o + 2);
-    return size >= n + 4 && o + size <= usable && (next == 0 || (next > o + 4 && next < usable));
+    return q >= 4 && PlausibleFreeblock(bytes, q - 4, usable, n + 4);
   };
   for (const auto& [begin, end] : leaf.freeRuns(n + 2)) {
     for (uint32_t q = std::max<uint32_t>(begin, 1); q + n <= end; ++q) {
@@ -487,9 +482,7 @@ void TableRecovery::walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end,
                                      std::vector<Candidate>& out) {
   while (o + 5 <= end) {
     // The four bytes are a freeblock header, current or one a later merge left behind.
-    const uint32_t next = Read16(leaf.page + o), size = Read16(leaf.page + o + 2);
-    if (size < 4 || o + size > leaf.usable || (next != 0 && (next <= o + 4 || next >= leaf.usable)))
-      break;
+    if (!PlausibleFreeblock(leaf.page, o, leaf.usable, 4)) break;
     uint32_t start;
     if (!DamagedCellStart(leaf, o, profile_.columns, start)) break;
     if (leaf.runEnd(start) == 0) {
