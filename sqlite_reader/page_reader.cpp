@@ -115,8 +115,10 @@ int PageReader::readAt(uint64_t offset, uint8_t* out, uint32_t size) const {
     return kOk;
   }
   if (!forward) return ReadFully(fd_, offset, out, size);
-  // A forward run: fetch the next window and serve from it.
-  window_.resize(kReadAheadBytes);
+  // A forward run: fetch the next window and serve from it. The window never needs to be larger
+  // than the file, so a small database does not pay for a full one.
+  const uint64_t want = std::min<uint64_t>(kReadAheadBytes, fileSize_);
+  if (window_.size() < want) window_.resize(want);
   windowSize_ = std::min<uint64_t>(kReadAheadBytes, fileSize_ - offset);
   windowStart_ = offset;
   const int rc = ReadFully(fd_, offset, window_.data(), windowSize_);

@@ -79,16 +79,13 @@ bool TextsSound(const uint8_t* header, uint32_t headerBytes, const uint8_t* body
 
 }  // namespace
 
-TableProfile ProfileOfTable(PageReader& reader, std::string_view table) {
+TableProfile ProfileOfTable(PageReader& reader, std::string_view table,
+                            const TableDeclaration* decl) {
   TableProfile profile;
   profile.columns = tableColumnCount(reader, table);
   if (IsCallTable(table) && reader.callColumns > 0)
     profile.columns = static_cast<uint32_t>(reader.callColumns);
-  uint32_t root;
-  std::string sql;
-  TableDeclaration decl;
-  if (!reader.findTable(table, root, sql) || !ParseCreateTable(sql, decl)) return profile;
-  return ProfileOfDeclaration(decl, profile.columns);
+  return decl == nullptr ? profile : ProfileOfDeclaration(*decl, profile.columns);
 }
 
 TableProfile ProfileOfDeclaration(const TableDeclaration& decl, uint32_t columns) {

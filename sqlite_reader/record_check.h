@@ -35,11 +35,13 @@ struct TableProfile {
   }
 };
 
-// The profile of the table being read: its column count as the row decoders see it (call
-// tables: the count learned from live rows) and the column types its CREATE TABLE declares.
-TableProfile ProfileOfTable(PageReader& reader, std::string_view table);
-
 struct TableDeclaration;
+// The profile of the table being read: its column count as the row decoders see it (call
+// tables: the count learned from live rows) and the column types its CREATE TABLE `decl`
+// declares (none when it is null).
+TableProfile ProfileOfTable(PageReader& reader, std::string_view table,
+                            const TableDeclaration* decl);
+
 // The column types of a declaration, for records of `columns` serial types.
 TableProfile ProfileOfDeclaration(const TableDeclaration& decl, uint32_t columns);
 

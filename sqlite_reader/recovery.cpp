@@ -83,7 +83,14 @@ size_t CandidateSet::count() const {
 TableRecovery::TableRecovery(PageReader& reader) : reader_(reader) {}
 
 void TableRecovery::refreshProfile() {
-  profile_ = ProfileOfTable(reader_, reader_.tableName);
+  // The schema is read once per table: only the column count can change during a read.
+  if (declaredFor_ != reader_.tableName) {
+    declaredFor_ = reader_.tableName;
+    uint32_t root;
+    std::string sql;
+    declared_ = reader_.findTable(declaredFor_, root, sql) && ParseCreateTable(sql, declaration_);
+  }
+  profile_ = ProfileOfTable(reader_, reader_.tableName, declared_ ? &declaration_ : nullptr);
   messageTable_ = SameTableName(reader_.tableName, "message");
   if (!freeMarked_) {
     free_.begin(reader_.pageCount());

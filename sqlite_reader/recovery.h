@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "sqlite_reader/create_table.h"
 #include "sqlite_reader/page_marks.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/page_scan.h"
@@ -108,6 +110,9 @@ class TableRecovery {
 
   PageReader& reader_;
   TableProfile profile_;
+  std::string declaredFor_;  // the table whose declaration is held
+  bool declared_ = false;    // false: it has no CREATE TABLE that parses
+  TableDeclaration declaration_;
   bool messageTable_ = false;
   FingerprintSet live_;       // fingerprints of the live rows
   FingerprintSet delivered_;  // fingerprints of the records recovered so far
