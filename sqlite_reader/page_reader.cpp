@@ -54,6 +54,10 @@ void PageReader::close() {
   isOpen_ = false;
   pageCount_ = 0;
   freePages.clear();
+  schema_.clear();
+  schemaRead_ = false;
+  declared_.clear();
+  declaredRead_ = false;
 }
 
 int PageReader::open(const std::string& path) {
@@ -296,13 +300,13 @@ int PageReader::collectLeavesInKeyOrder(uint32_t index, std::vector<uint32_t>& l
   return collectKeyOrder(index, 0, leaves);
 }
 
-std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
-  std::set<uint32_t> roots;
-  const std::string name = Utf8ToDbText(table, textEncoding_);
+// The schema b-tree is walked once per open file; every lookup parses the records kept here.
+const std::vector<std::string>& PageReader::schemaRecords() {
+  if (schemaRead_) return schema_;
+  schemaRead_ = true;
   std::vector<uint32_t> leaves;
-  if (collectLeavesInKeyOrder(0, leaves) != 0 && leaves.empty()) return roots;
+  collectLeavesInKeyOrder(0, leaves);
   std::vector<uint32_t> offsets;
-  std::vector<RawValue> values;
   PageBuffer buffer;
   for (const uint32_t leaf : leaves) {
     if (readPage(leaf, buffer) != 0) break;
@@ -310,16 +314,47 @@ std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
     cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
     for (const uint32_t o : offsets) {
       CellPayload cell;
-      if (cellPayload(page, o, cell) != 0 || !ParseRecord(cell.bytes, cell.size, values) ||
-          values.size() < 4)
-        continue;
-      const bool match =
-          TextEquals(values[0], name) || TextEquals(values[1], name) || TextEquals(values[2], name);
-      const RawValue& root = values[3];
-      if (match && root.serialType >= 1 && root.serialType <= 4) {
-        const uint64_t number = ReadBigEndian(root.data, root.size);
-        if (number >= 1) roots.insert(static_cast<uint32_t>(number - 1));
-      }
+      if (cellPayload(page, o, cell) == 0)
+        schema_.emplace_back(reinterpret_cast<const char*>(cell.bytes), cell.size);
+    }
+  }
+  return schema_;
+}
+
+const std::vector<PageReader::DeclaredTable>& PageReader::declaredTables() {
+  if (declaredRead_) return declared_;
+  declaredRead_ = true;
+  std::vector<RawValue> values;
+  for (const std::string& record : schemaRecords()) {
+    if (!ParseRecord(reinterpret_cast<const uint8_t*>(record.data()),
+                     static_cast<uint32_t>(record.size()), values) ||
+        values.size() < 5 || !TextEquals(values[0], "table") || values[3].serialType < 1 ||
+        values[3].serialType > 4 || !IsText(values[4]))
+      continue;
+    DeclaredTable table;
+    table.name.assign(reinterpret_cast<const char*>(values[1].data), values[1].size);
+    const std::string_view sql(reinterpret_cast<const char*>(values[4].data), values[4].size);
+    if (!ParseCreateTable(sql, table.declaration) || table.declaration.withoutRowid) continue;
+    declared_.push_back(std::move(table));
+  }
+  return declared_;
+}
+
+std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
+  std::set<uint32_t> roots;
+  const std::string name = Utf8ToDbText(table, textEncoding_);
+  std::vector<RawValue> values;
+  for (const std::string& record : schemaRecords()) {
+    if (!ParseRecord(reinterpret_cast<const uint8_t*>(record.data()),
+                     static_cast<uint32_t>(record.size()), values) ||
+        values.size() < 4)
+      continue;
+    const bool match =
+        TextEquals(values[0], name) || TextEquals(values[1], name) || TextEquals(values[2], name);
+    const RawValue& root = values[3];
+    if (match && root.serialType >= 1 && root.serialType <= 4) {
+      const uint64_t number = ReadBigEndian(root.data, root.size);
+      if (number >= 1) roots.insert(static_cast<uint32_t>(number - 1));
     }
   }
   return roots;
@@ -328,27 +363,18 @@ std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
 bool PageReader::findTable(std::string_view table, uint32_t& root, std::string& sql) {
   const std::string name = Utf8ToDbText(table, textEncoding_);
   const std::string type = Utf8ToDbText("table", textEncoding_);
-  std::vector<uint32_t> leaves;
-  collectLeavesInKeyOrder(0, leaves);
-  std::vector<uint32_t> offsets;
   std::vector<RawValue> values;
-  PageBuffer buffer;
-  for (const uint32_t leaf : leaves) {
-    if (readPage(leaf, buffer) != 0) break;
-    const uint8_t* page = buffer.data();
-    cellOffsets(page, ReadBtreeHeader(page, leaf, usableSize_), usableSize_, offsets);
-    for (const uint32_t o : offsets) {
-      CellPayload cell;
-      if (cellPayload(page, o, cell) != 0 || !ParseRecord(cell.bytes, cell.size, values) ||
-          values.size() < 5)
-        continue;
-      if (!TextEquals(values[0], type) || !TextEquals(values[1], name)) continue;
-      const RawValue& r = values[3];
-      if (r.serialType < 1 || r.serialType > 4) continue;
-      root = static_cast<uint32_t>(ReadBigEndian(r.data, r.size) - 1);
-      sql = DbTextToUtf8(values[4].data, values[4].size, textEncoding_);
-      return true;
-    }
+  for (const std::string& record : schemaRecords()) {
+    if (!ParseRecord(reinterpret_cast<const uint8_t*>(record.data()),
+                     static_cast<uint32_t>(record.size()), values) ||
+        values.size() < 5)
+      continue;
+    if (!TextEquals(values[0], type) || !TextEquals(values[1], name)) continue;
+    const RawValue& r = values[3];
+    if (r.serialType < 1 || r.serialType > 4) continue;
+    root = static_cast<uint32_t>(ReadBigEndian(r.data, r.size) - 1);
+    sql = DbTextToUtf8(values[4].data, values[4].size, textEncoding_);
+    return true;
   }
   return false;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sqlite_reader/btree_page.h"
+#include "sqlite_reader/create_table.h"
 #include "sqlite_reader/db_text.h"
 #include "sqlite_reader/page_marks.h"
 
@@ -55,6 +56,18 @@ class PageReader {
   // lies beyond the end of the file, an errno value when the read fails, or kInvalidInput when
   // the reader is closed.
   int readPage(uint32_t index, PageBuffer& buffer) const;
+
+  // Records of the schema table's rows, in row-key order (damaged cells left out); read from the
+  // file on the first call after an open.
+  const std::vector<std::string>& schemaRecords();
+
+  // Every rowid table of the schema whose CREATE TABLE parses, with its name as stored (schema
+  // rows of type "table" in UTF-8 databases only); parsed on the first call after an open.
+  struct DeclaredTable {
+    std::string name;
+    TableDeclaration declaration;
+  };
+  const std::vector<DeclaredTable>& declaredTables();
 
   // Root pages of every schema row whose type, name or table-name column equals `table`
   // exactly, in ascending page index (a table's indexes are included; their pages hold no rows).
@@ -136,6 +149,10 @@ class PageReader {
   TextEncoding textEncoding_ = TextEncoding::kUtf8;
   PageMarks walkMarks_;
   PageMarks overflowMarks_;
+  std::vector<std::string> schema_;
+  bool schemaRead_ = false;
+  std::vector<DeclaredTable> declared_;
+  bool declaredRead_ = false;
 };
 
 }  // namespace qm

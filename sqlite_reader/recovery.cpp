@@ -26,11 +26,6 @@ uint32_t VarintLength(uint64_t v) {
   return n;
 }
 
-bool TextIs(const RawValue& v, std::string_view s) {
-  return v.serialType >= 13 && (v.serialType & 1) && v.size == s.size() &&
-         std::equal(s.begin(), s.end(), reinterpret_cast<const char*>(v.data));
-}
-
 uint64_t Slot(uint64_t fp) {
   return fp == 0 ? 1 : fp;
 }
@@ -586,31 +581,12 @@ void TableRecovery::deliverCandidates(const CandidateSet& candidates, RowVisitor
 }
 
 bool TableRecovery::freePagesAmbiguous() {
-  std::vector<uint32_t> leaves;
-  reader_.collectLeavesInKeyOrder(0, leaves);
-  std::vector<uint32_t> offsets;
-  std::vector<RawValue> values;
-  PageBuffer buffer;
-  const uint32_t usable = reader_.usableSize();
-  for (const uint32_t leaf : leaves) {
-    if (reader_.readPage(leaf, buffer) != kOk) break;
-    const uint8_t* page = buffer.data();
-    cellOffsets(page, ReadBtreeHeader(page, leaf, usable), usable, offsets);
-    for (const uint32_t o : offsets) {
-      CellPayload cell;
-      if (reader_.cellPayload(page, o, cell) != kOk ||
-          !ParseRecord(cell.bytes, cell.size, values) || values.size() < 5 ||
-          !TextIs(values[0], "table") || values[3].serialType < 1 || values[3].serialType > 4 ||
-          values[4].serialType < 13 || !(values[4].serialType & 1))
-        continue;
-      const std::string name(reinterpret_cast<const char*>(values[1].data), values[1].size);
-      if (SameTableName(name, reader_.tableName)) continue;
-      TableDeclaration decl;
-      const std::string sql(reinterpret_cast<const char*>(values[4].data), values[4].size);
-      if (!ParseCreateTable(sql, decl) || decl.withoutRowid) continue;
-      if (static_cast<uint32_t>(decl.columns) != profile_.columns) continue;
-      if (ProfilesOverlap(profile_, ProfileOfDeclaration(decl, profile_.columns))) return true;
-    }
+  for (const PageReader::DeclaredTable& table : reader_.declaredTables()) {
+    if (SameTableName(table.name, reader_.tableName) ||
+        static_cast<uint32_t>(table.declaration.columns) != profile_.columns)
+      continue;
+    if (ProfilesOverlap(profile_, ProfileOfDeclaration(table.declaration, profile_.columns)))
+      return true;
   }
   return false;
 }
