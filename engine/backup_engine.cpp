@@ -1,5 +1,6 @@
 #include "engine/backup_engine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/file_extract.h"
@@ -41,6 +42,25 @@ bool LiesInside(const std::string& path, const std::string& folder) {
 // Removes a file or link, never a folder.
 void RemoveFile(const std::string& path) {
   if (!DirectoryExists(path)) ::unlink(path.c_str());
+}
+
+// Removes the own output folders of instances that have ended: nobody claims them any more.
+void RemoveEndedInstanceFolders() {
+  const std::string& root = WorkingRoot();
+  std::vector<DirEntry> entries;
+  if (root.empty() || !ListDirectory(root, entries)) return;
+  for (const DirEntry& entry : entries) {
+    const std::string path = JoinPath(root, entry.name);
+    struct stat st;
+    if (!IsOwnDecryptOutputName(entry.name) || ::lstat(path.c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+      continue;
+    FolderClaim claim;
+    if (!claim.take(path)) continue;
+    RemoveFilesIn(path);
+    ::rmdir(path.c_str());
+    claim.release(true);
+  }
 }
 
 }  // namespace
@@ -129,24 +149,34 @@ int BackupEngine::Open(const std::u16string& password) {
 }
 
 void BackupEngine::CleanUp() {
-  const std::string output = DecryptOutputFolder();
-  if (!output.empty()) {
-    std::vector<DirEntry> entries;
-    if (ListDirectory(output, entries)) {
-      for (const DirEntry& entry : entries)
-        if (!entry.isDirectory) RemoveFile(JoinPath(output, entry.name));
+  const std::string shared = DecryptOutputFolder();
+  if (!shared.empty()) {
+    // Only files of a folder this engine claims are deleted: those of a folder another running
+    // instance claims are still in use.
+    if (outputClaim.held() || outputClaim.take(shared)) {
+      const std::string output = outputClaim.folder() + "/";
+      RemoveFilesIn(outputClaim.folder());
+      // Only decrypted working files may be deleted: every one lies in the output folder.
+      for (const std::u16string& file : backupFiles) {
+        const std::string path = Utf16ToUtf8(file);
+        if (LiesInside(path, output)) RemoveFile(path);
+      }
+      const bool own = outputClaim.folder() + "/" != shared + "/";
+      if (own) ::rmdir(outputClaim.folder().c_str());
+      outputClaim.release(own);
     }
-    // Only decrypted working files may be deleted: every one lies in the output folder.
-    for (const std::u16string& file : backupFiles) {
-      const std::string path = Utf16ToUtf8(file);
-      if (LiesInside(path, output + "/")) RemoveFile(path);
-    }
+    RemoveEndedInstanceFolders();
   }
   backupFiles.clear();
   if (!workFolder.empty()) {
     for (const char* name : {kPreviewPictureName, kPreviewVideoName, kPreviewAudioName})
       RemoveFile(Utf16ToUtf8(workFolder) + name);
   }
+}
+
+bool BackupEngine::ClaimOutputFolder() {
+  if (outputClaim.held() || outputClaim.take(DecryptOutputFolder())) return true;
+  return outputClaim.takeNew(DecryptOutputFolder() + ".");
 }
 
 BackupLayout BackupEngine::Layout() const {

@@ -14,6 +14,7 @@
 #include "engine/manifest_entry.h"
 #include "engine/media_records.h"
 #include "engine/progress_callback.h"
+#include "platform/folder_claim.h"
 
 namespace qm {
 
@@ -45,12 +46,14 @@ class BackupEngine {
 
   // Deletes the files of the decryption output folder, the decrypted working files listed in
   // `backupFiles` and the three preview files. Nothing outside the working root and the work
-  // folder's preview files is ever deleted.
+  // folder's preview files is ever deleted. The files of an output folder that another running
+  // instance claims stay; an instance's own output folder whose instance has ended is removed.
   void CleanUp();
 
   // Starts the decryption tool (a copy of toolFolder + "tool" in the work folder) on
   // `backupFolder`, hands it the password on its standard input, and follows its progress into
-  // the emptied, user-only decryption output folder. Returns 0 and sets `outputFolder` when the
+  // the emptied, user-only decryption output folder (its own one when another running instance
+  // claims the shared one). Returns 0 and sets `outputFolder` when the
   // tool ended with success; kWrongPassword; kInvalidInput when it cannot be started or ended in
   // failure; or the callback's non-zero answer, which also ends the tool. The callback is called
   // at least once per pass of the read loop, so a stop or pause takes effect while the tool is
@@ -113,6 +116,12 @@ class BackupEngine {
   MediaList whatsAppAttachments;
 
  private:
+  // Claims the folder this engine decrypts into, keeping the one it holds. False when no folder
+  // can be claimed.
+  bool ClaimOutputFolder();
+
+  FolderClaim outputClaim;  // the decryption output folder this engine's files are in
+
   // Adds half a step when a database category has ended and reports it. Returns `result`, or the
   // callback's answer when `result` is 0.
   int FinishDatabaseCategory(int result);

@@ -70,15 +70,6 @@ bool IsSameOrBelow(const std::string& path, const std::string& folder) {
   return true;
 }
 
-// Removes the files an earlier decryption left in `folder`, so that nothing of another backup
-// can be taken for a file of this one. Sub-folders stay.
-void EmptyFolder(const std::string& folder) {
-  std::vector<DirEntry> entries;
-  if (!ListDirectory(folder, entries)) return;
-  for (const DirEntry& entry : entries)
-    if (!entry.isDirectory) ::unlink(JoinPath(folder, entry.name).c_str());
-}
-
 // The decimal number after the first "Count:" of `text` (spaces skipped); 0 when none.
 int64_t CountIn(std::string_view text) {
   const size_t at = text.find("Count:");
@@ -100,11 +91,14 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
   const std::string copy = Utf16ToUtf8(workFolder) + kToolName;
   if (InstallToolCopy(source, copy) != 0) return kInvalidInput;
   if (CreateDecryptOutputFolder() != 0) return kInvalidInput;
-  const std::string output = DecryptOutputFolder();
-  // The folder of an earlier decryption (the engine points there after an encrypted Open) is no
-  // backup to decrypt, and emptying the output folder would destroy it.
-  if (IsSameOrBelow(Utf16ToUtf8(backupFolder), output)) return kInvalidInput;
-  EmptyFolder(output);
+  // The folder of an earlier decryption (the engine points there after an encrypted Open), or
+  // any other folder of the working root, is no backup to decrypt, and emptying the output
+  // folder would destroy it.
+  if (IsSameOrBelow(Utf16ToUtf8(backupFolder), WorkingRoot())) return kInvalidInput;
+  if (!ClaimOutputFolder()) return kInvalidInput;
+  const std::string output = outputClaim.folder();
+  // Nothing of another backup may be taken for a file of this one.
+  RemoveFilesIn(output);
 
   std::string input = Utf16ToUtf8(password);
   input += '\n';

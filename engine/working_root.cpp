@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/app_data.h"
+#include "platform/dir_list.h"
 #include "platform/files.h"
 
 namespace qm {
@@ -40,6 +41,19 @@ const std::string& WorkingRoot() {
 std::string DecryptOutputFolder() {
   const std::string& root = WorkingRoot();
   return root.empty() ? std::string() : root + kDecryptOutputName;
+}
+
+bool IsOwnDecryptOutputName(std::string_view name) {
+  const std::string_view base = kDecryptOutputName;
+  return name.size() == base.size() + 7 && name.starts_with(base) && name[base.size()] == '.' &&
+         !name.ends_with(".lock");
+}
+
+void RemoveFilesIn(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  if (!ListDirectory(folder, entries)) return;
+  for (const DirEntry& entry : entries)
+    if (!entry.isDirectory) ::unlink(JoinPath(folder, entry.name).c_str());
 }
 
 int MakePrivateFolder(const std::string& folder) {

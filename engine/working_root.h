@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/free_space.h"
@@ -30,6 +31,14 @@ const std::string& WorkingRoot();
 
 // WorkingRoot() + "KorvandaiTunesExBackupPath"; empty when the root is.
 std::string DecryptOutputFolder();
+
+// A running instance decrypts into the shared output folder unless another running instance
+// claims it (platform/folder_claim); then into a folder of its own beside it, named
+// "KorvandaiTunesExBackupPath." + six random characters. True for such a name.
+bool IsOwnDecryptOutputName(std::string_view name);
+
+// Removes the files and links of `folder`; sub-folders and their contents stay.
+void RemoveFilesIn(const std::string& folder);
 
 // Creates `folder` and its missing parents with mode 0700, and makes sure the folder itself is
 // the user's own: a real directory (not a link) owned by this user, set to 0700 if it existed

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -218,6 +219,50 @@ INSTANTIATE_TEST_SUITE_P(
                       EraCase{"mbdb_flat", "mbdb", "flat", "mbdb"},
                       EraCase{"mbdb_two_level", "mbdb", "two-level", "mbdb"}),
     [](const ::testing::TestParamInfo<EraCase>& info) { return std::string(info.param.name); });
+
+// Two instances at once (the window and the command line, say): the second one neither empties
+// the folder the first one decrypted into nor decrypts over it, and an instance's own folder
+// leaves with it, or with the next instance when it ended without cleaning up.
+TEST(Encrypted, ARunningInstanceKeepsItsDecryptedFiles) {
+  test::TempDir dir;
+  const Generated enc = Generate(dir / "encrypted", "db", "two-level", "ios10_2");
+  const std::string shared = DecryptOutputFolder();
+
+  auto first = std::make_unique<BackupEngine>();
+  Select(*first, enc.folder);
+  ASSERT_EQ(first->Open(test::kPassword16), kOk);
+  ASSERT_EQ(U8(first->currentFolder), shared);
+  const std::vector<std::string> files = FilesIn(shared);
+  ASSERT_FALSE(files.empty());
+
+  std::string own;
+  {
+    BackupEngine second;
+    EXPECT_EQ(FilesIn(shared), files) << "the second instance's start emptied the first's folder";
+    Select(second, enc.folder);
+    ASSERT_EQ(second.Open(test::kPassword16), kOk);
+    own = U8(second.currentFolder);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own.rfind(WorkingRoot(), 0), 0u) << own;
+    EXPECT_EQ(test::ModeOf(own), 0700u);
+    EXPECT_EQ(FilesIn(own), files);
+    EXPECT_EQ(FilesIn(shared), files);
+  }
+  EXPECT_FALSE(DirectoryExists(own)) << "the second instance left its folder behind";
+  EXPECT_EQ(FilesIn(shared), files) << "the second instance's exit emptied the first's folder";
+
+  // An instance that ended without cleaning up: its folder, no longer claimed, goes with the next
+  // start, while the shared folder of the first instance stays.
+  const std::string ended = shared + ".Xk29qZ";
+  ASSERT_EQ(MakePrivateFolder(ended), 0);
+  test::WriteFile(ended + "/3d0d7e5fb2ce288813306e4d4636395e047a3d28", "decrypted");
+  BackupEngine third;
+  EXPECT_FALSE(DirectoryExists(ended));
+  EXPECT_EQ(FilesIn(shared), files);
+
+  first.reset();
+  EXPECT_TRUE(FilesIn(shared).empty());
+}
 
 TEST(Encrypted, WrongPasswordPostsOnlyThePasswordMessage) {
   test::TempDir dir;

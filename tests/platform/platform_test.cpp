@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "platform/app_data.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/folder_claim.h"
 #include "platform/free_space.h"
 #include "platform/status.h"
 #include "platform/time_zone.h"
@@ -111,6 +113,43 @@ TEST(DirList, ListsEveryEntryWithSizes) {
   EXPECT_EQ(entries[1].size, 5u);
   EXPECT_TRUE(entries[2].isDirectory);
   EXPECT_FALSE(ListDirectory(JoinPath(dir.path(), "none"), entries));
+}
+
+// A claim excludes every other claim, in this process or another, until it is given up or its
+// process ends; a new folder is claimed before it exists.
+TEST(FolderClaim, HoldsUntilReleasedOrItsProcessEnds) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/out";
+  FolderClaim a, b;
+  ASSERT_TRUE(a.take(folder + "/"));
+  EXPECT_EQ(a.folder(), folder);
+  EXPECT_FALSE(b.take(folder));
+  EXPECT_FALSE(b.held());
+  a.release();
+  EXPECT_TRUE(b.take(folder));
+  b.release();
+
+  // A child process takes the claim and ends without giving it up: the kernel gives it up.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FolderClaim c;
+    ::_exit(c.take(folder) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(a.take(folder));
+
+  ASSERT_TRUE(b.takeNew(folder + "."));
+  const std::string made = b.folder();
+  EXPECT_EQ(made.size(), folder.size() + 7);
+  EXPECT_TRUE(DirectoryExists(made));
+  EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+  FolderClaim d;
+  EXPECT_FALSE(d.take(made));
+  b.release(true);
+  EXPECT_FALSE(fs::exists(made + ".lock"));
+  EXPECT_TRUE(d.take(made));
 }
 
 TEST(AppData, FollowsXdgDataHome) {
