@@ -104,9 +104,13 @@ for name, schema in schemas.items():
     c.commit(); c.close()
     data = open(path, 'rb').read(); os.remove(path)
     dbs[name] = data
-    for t in ('fuzz_page_reader', 'fuzz_extract'):
-        os.makedirs(os.path.join(out, t), exist_ok=True)
-        open(os.path.join(out, t, name + '.db'), 'wb').write(data)
+    os.makedirs(os.path.join(out, 'fuzz_page_reader'), exist_ok=True)
+    open(os.path.join(out, 'fuzz_page_reader', name + '.db'), 'wb').write(data)
+    # Extraction seeds: a byte that picks the extraction reading this database, then the file.
+    pick = {'sms': 0, 'sms38': 0, 'addressbook': 1, 'call': 2, 'callrecord': 2, 'notes': 3,
+            'whatsapp': 4}[name]
+    os.makedirs(os.path.join(out, 'fuzz_extract'), exist_ok=True)
+    open(os.path.join(out, 'fuzz_extract', name + '.db'), 'wb').write(bytes([pick]) + data)
 # Row decoder seeds: a selector byte (decoder and mode) and a leaf page of the matching table.
 os.makedirs(os.path.join(out, 'fuzz_decode_row'), exist_ok=True)
 tables = [('sms', 'message'), ('sms', 'handle'), ('sms', 'attachment'), ('sms', 'message_attachment_join'),
