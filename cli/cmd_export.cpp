@@ -162,6 +162,8 @@ void RunExport(const ExportCommandOptions& opt) {
   if (scanResult != kOk)
     std::fprintf(stderr, "quellmira-cli: scan ended with code %d: %s; exporting what was found\n",
                  scanResult, ScanReasonOf(scanResult).c_str());
+  for (const std::string& warning : ScanWarnings(*session, options))
+    std::fprintf(stderr, "quellmira-cli: warning: %s\n", warning.c_str());
 
   conversations = ConversationRows(session->results.messages);
   chats = ChatRows(session->results.whatsApp);

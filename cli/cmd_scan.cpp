@@ -195,6 +195,8 @@ void RunScan(const ScanCommandOptions& opt) {
                 count.deleted);
   }
   std::printf("result: %d\n", result);
+  for (const std::string& warning : ScanWarnings(session, options))
+    std::fprintf(stderr, "quellmira-cli: warning: %s\n", warning.c_str());
 
   if (!opt.jsonFile.empty()) {
     json out = json::object();
@@ -202,6 +204,11 @@ void RunScan(const ScanCommandOptions& opt) {
       out[std::string(CategoryName(c))] = CategoryJson(results, c);
     out["device"] = DeviceJson(device);
     out["result"] = result;
+    out["open_result"] = results.openResult;
+    json categoryResults = json::object();
+    for (const auto& [category, code] : results.categoryResults)
+      if (options.Has(category)) categoryResults[std::string(CategoryName(category))] = code;
+    out["category_results"] = categoryResults;
     std::ofstream file(opt.jsonFile, std::ios::binary | std::ios::trunc);
     file << out.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
     if (!file) {

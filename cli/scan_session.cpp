@@ -171,9 +171,35 @@ std::string ScanReasonOf(int code) {
       return "the manifest cannot be opened";
     case kQueryFailed:
       return "the manifest query failed";
+    case kShortRead:
+      return "the file ends early";
+    case 11:  // SQLITE_CORRUPT
+      return "the database is damaged";
+    case 14:  // SQLITE_CANTOPEN
+      return "the database is missing or cannot be opened";
+    case 26:  // SQLITE_NOTADB
+      return "the file is not an SQLite database";
     default:
       return "error";
   }
+}
+
+std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options) {
+  std::vector<std::string> warnings;
+  const ScanResults& results = session.results;
+  const int open = results.openResult;
+  // An encrypted backup that was not decrypted has its own message (DecryptionFailure, or the
+  // wrong password): the categories that follow could only fail.
+  if (session.device.encrypted && open != kOk) return warnings;
+  if (open != kOk && open != kStopped)
+    warnings.push_back("the manifest could not be read (code " + std::to_string(open) + ": " +
+                       ScanReasonOf(open) + "); the files it lists are missing from the results");
+  for (const auto& [category, result] : results.categoryResults) {
+    if (result == kOk || result == kStopped || !options.Has(category)) continue;
+    warnings.push_back(std::string(CategoryName(category)) + " could not be read (code " +
+                       std::to_string(result) + ": " + ScanReasonOf(result) + ")");
+  }
+  return warnings;
 }
 
 }  // namespace qm::cli

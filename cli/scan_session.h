@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backup_engine.h"
 #include "engine/recovery_parse.h"
@@ -40,5 +41,9 @@ std::string ScanReasonOf(int code);
 // Why the scan of an encrypted backup read nothing of it: its decryption failed for another
 // reason than a wrong password or a stop. Empty when there is no such failure.
 std::string DecryptionFailure(const ScanSession& session);
+
+// What the scan could not read, a line each: the manifest of a backup that opened without it,
+// and every category of `options` whose step ended with an error. Empty when all was read.
+std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options);
 
 }  // namespace qm::cli

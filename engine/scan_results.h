@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 
 #include "engine/category_containers.h"
 #include "engine/media_records.h"
@@ -25,6 +26,9 @@ struct ScanResults {
   // What opening the backup ended with (0: opened). The categories run after a failed open, so
   // their last result alone does not tell that an encrypted backup could not be decrypted.
   int openResult = 0;
+  // What each ticked category's step ended with (0: read). A category whose database is missing
+  // or cannot be read is listed with no records; its code here tells why.
+  std::map<ScanCategory, int> categoryResults;
 
   void Clear() { *this = ScanResults(); }
 };

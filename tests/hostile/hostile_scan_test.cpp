@@ -118,6 +118,7 @@ const Baseline& BaselineOf(HostileBase base) {
   const test::ChildRun run = Scan(b.backup, scratch.path(), false);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   b.counts = ParseCounts(run.out);
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
   EXPECT_GT(b.counts["messages"].first, 0);
   EXPECT_GT(b.counts["camera_roll"].first, 0);
   return b;
@@ -161,6 +162,43 @@ void ExpectPathsInside(const json& j, const fs::path& backup) {
   }
 }
 
+// The warning a scan must give when the damage leaves a database or the manifest unreadable.
+const std::map<std::string, std::string> kWarnings = {
+    {"db-page-size-0", "messages could not be read"},
+    {"db-zero-filled", "messages could not be read"},
+    {"db-other-format", "messages could not be read"},
+    {"db-empty", "messages could not be read"},
+    {"db-missing", "messages could not be read"},
+    {"db-directory", "messages could not be read"},
+    {"mbdb-bad-magic", "the manifest could not be read"},
+    {"manifestdb-garbage", "the manifest could not be read"},
+    {"manifestdb-no-files-table", "the manifest could not be read"},
+};
+
+// Each warning names something the damage may have cost, and the JSON gives its code.
+void ExpectWarningsMatchDamage(const std::string& kind, const HostileCase& c,
+                               const std::string& err, const json& scan) {
+  if (const auto w = kWarnings.find(kind); w != kWarnings.end()) {
+    EXPECT_NE(err.find("quellmira-cli: warning: " + w->second), std::string::npos) << w->second;
+  }
+  const std::string tag = "quellmira-cli: warning: ";
+  for (size_t at = err.find(tag); at != std::string::npos; at = err.find(tag, at + 1)) {
+    const std::string line = err.substr(at + tag.size(), err.find('\n', at) - at - tag.size());
+    const std::string category = line.substr(0, line.find(' '));
+    if (line.starts_with("the manifest")) {
+      EXPECT_TRUE(Listed(c.mayLose, "camera_roll")) << line;
+      if (scan.is_object()) {
+        EXPECT_NE(scan.value("open_result", 0), 0) << line;
+      }
+      continue;
+    }
+    EXPECT_TRUE(Listed(c.mayLose, category)) << line;
+    if (scan.is_object()) {
+      EXPECT_NE(scan["category_results"].value(category, 0), 0) << line;
+    }
+  }
+}
+
 struct CaseResult {
   test::ChildRun run;
   json scan;  // null when the scan wrote no JSON
@@ -198,6 +236,7 @@ CaseResult RunCase(const std::string& kind, bool exportToo = false) {
     EXPECT_FALSE(r.scan.is_discarded()) << "the scan wrote broken JSON";
     ExpectPathsInside(r.scan, backup);
   }
+  ExpectWarningsMatchDamage(kind.substr(0, kind.find(':')), *c, run.err, r.scan);
   if (run.exitCode == 0) {
     const Counts counts = ParseCounts(run.out);
     for (const auto& [name, expected] : base.counts) {
