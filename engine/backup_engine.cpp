@@ -161,7 +161,7 @@ void BackupEngine::CleanUp() {
         const std::string path = Utf16ToUtf8(file);
         if (LiesInside(path, output)) RemoveFile(path);
       }
-      const bool own = outputClaim.folder() + "/" != shared + "/";
+      const bool own = outputClaim.folder() != shared;
       if (own) ::rmdir(outputClaim.folder().c_str());
       outputClaim.release(own);
     }
