@@ -184,6 +184,16 @@ std::string ScanReasonOf(int code) {
   }
 }
 
+namespace {
+
+bool IsDatabaseCategory(ScanCategory c) {
+  return c == ScanCategory::kMessages || c == ScanCategory::kContacts ||
+         c == ScanCategory::kCallHistory || c == ScanCategory::kNotes ||
+         c == ScanCategory::kWhatsApp;
+}
+
+}  // namespace
+
 std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options) {
   std::vector<std::string> warnings;
   const ScanResults& results = session.results;
@@ -196,7 +206,13 @@ std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOpti
                        ScanReasonOf(open) + "); the files it lists are missing from the results");
   for (const auto& [category, result] : results.categoryResults) {
     if (result == kOk || result == kStopped || !options.Has(category)) continue;
-    warnings.push_back(std::string(CategoryName(category)) + " could not be read (code " +
+    // A database the backup does not hold (an app never installed) is no fault of the backup.
+    if (IsDatabaseCategory(category)) {
+      const std::string path = session.engine.DatabasePath(category);
+      std::error_code error;
+      if (path.empty() || !std::filesystem::exists(path, error)) continue;
+    }
+    warnings.push_back(std::string(CategoryName(category)) + ": not read in full (code " +
                        std::to_string(result) + ": " + ScanReasonOf(result) + ")");
   }
   return warnings;

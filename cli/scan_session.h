@@ -43,7 +43,8 @@ std::string ScanReasonOf(int code);
 std::string DecryptionFailure(const ScanSession& session);
 
 // What the scan could not read, a line each: the manifest of a backup that opened without it,
-// and every category of `options` whose step ended with an error. Empty when all was read.
+// and every category of `options` whose step ended with an error, unless its database is simply
+// not in the backup. Empty when all was read.
 std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options);
 
 }  // namespace qm::cli

@@ -14,6 +14,7 @@
 #include "engine/manifest_entry.h"
 #include "engine/media_records.h"
 #include "engine/progress_callback.h"
+#include "engine/scan_category.h"
 #include "platform/folder_claim.h"
 
 namespace qm {
@@ -78,6 +79,9 @@ class BackupEngine {
   int ScanCallHistory(CallList& calls);
   int ScanNotes(NoteList& notes);
   int ScanWhatsApp(WhatsAppChats& chats);
+  // The database a database category reads in the current backup (UTF-8): empty for another
+  // category and when the manifest names no WhatsApp database. The file need not exist.
+  std::string DatabasePath(ScanCategory category) const;
 
   // Table dumps of the messages and contacts databases, written to `destination` (UTF-8).
   int ExportMessagesCsv(const std::string& destination);

@@ -30,8 +30,8 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
   messagesByChat.clear();
   const ProgressReport report{callback, callbackUser, progress, step / 2};
   uint64_t highest = static_cast<uint64_t>(messagesLimit);
-  const int rc = extractMessages(messagesByChat, Utf16ToUtf8(PathOf(kSmsDbFileId)), report,
-                                 Utf16ToUtf8(PathOf(kAddressBookFileId)), highest);
+  const int rc = extractMessages(messagesByChat, DatabasePath(ScanCategory::kMessages), report,
+                                 DatabasePath(ScanCategory::kContacts), highest);
   KeepLimit(messagesLimit, highest);
   for (auto& [handle, list] : messagesByChat) {
     std::vector<SmsMessage>& into = messages[handle];
@@ -42,29 +42,25 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
 
 int BackupEngine::ScanContacts(ContactList& contacts) {
   uint64_t highest = static_cast<uint64_t>(contactsLimit);
-  const int rc = extractContacts(Utf16ToUtf8(PathOf(kAddressBookFileId)), contacts, highest);
+  const int rc = extractContacts(DatabasePath(ScanCategory::kContacts), contacts, highest);
   KeepLimit(contactsLimit, highest);
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanCallHistory(CallList& calls) {
-  // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
-  std::string path = Utf16ToUtf8(PathOf(kCallHistoryStoreFileId));
-  if (!FileExists(path)) path = Utf16ToUtf8(PathOf(kCallHistoryDbFileId));
-  const int rc = extractCalls(calls, path, Utf16ToUtf8(PathOf(kAddressBookFileId)));
+  const int rc = extractCalls(calls, DatabasePath(ScanCategory::kCallHistory),
+                              DatabasePath(ScanCategory::kContacts));
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanNotes(NoteList& notes) {
-  return FinishDatabaseCategory(extractNotes(Utf16ToUtf8(PathOf(kNotesFileId)), notes));
+  return FinishDatabaseCategory(extractNotes(DatabasePath(ScanCategory::kNotes), notes));
 }
 
 int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   // The engine's map gathers the chats; the caller's container gets a copy.
   whatsAppChats.clear();
-  const std::string fileId = findWhatsAppDatabase(manifest);
-  const std::string path = fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
-  const int rc = extractWhatsApp(path, whatsAppChats);
+  const int rc = extractWhatsApp(DatabasePath(ScanCategory::kWhatsApp), whatsAppChats);
   for (const auto& [session, list] : whatsAppChats) {
     std::vector<WaMessage>& into = chats[session];
     into.insert(into.end(), list.begin(), list.end());
@@ -74,15 +70,37 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   return rc != kOk ? rc : answer;
 }
 
+std::string BackupEngine::DatabasePath(ScanCategory category) const {
+  switch (category) {
+    case ScanCategory::kMessages:
+      return Utf16ToUtf8(PathOf(kSmsDbFileId));
+    case ScanCategory::kContacts:
+      return Utf16ToUtf8(PathOf(kAddressBookFileId));
+    case ScanCategory::kCallHistory: {
+      // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
+      const std::string store = Utf16ToUtf8(PathOf(kCallHistoryStoreFileId));
+      return FileExists(store) ? store : Utf16ToUtf8(PathOf(kCallHistoryDbFileId));
+    }
+    case ScanCategory::kNotes:
+      return Utf16ToUtf8(PathOf(kNotesFileId));
+    case ScanCategory::kWhatsApp: {
+      const std::string fileId = findWhatsAppDatabase(manifest);
+      return fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
+    }
+    default:
+      return {};
+  }
+}
+
 // The table dumps number recovered rows after the highest key the scan met (or the default
 // limit before a scan); they never reuse a key of a live row either way.
 int BackupEngine::ExportMessagesCsv(const std::string& destination) {
-  return dumpMessages(Utf16ToUtf8(PathOf(kSmsDbFileId)), destination,
+  return dumpMessages(DatabasePath(ScanCategory::kMessages), destination,
                       static_cast<uint64_t>(std::max<int64_t>(messagesLimit, 0)));
 }
 
 int BackupEngine::ExportContactsCsv(const std::string& destination) {
-  return dumpContacts(Utf16ToUtf8(PathOf(kAddressBookFileId)), destination,
+  return dumpContacts(DatabasePath(ScanCategory::kContacts), destination,
                       static_cast<uint64_t>(std::max<int64_t>(contactsLimit, 0)));
 }
 

@@ -162,14 +162,15 @@ void ExpectPathsInside(const json& j, const fs::path& backup) {
   }
 }
 
-// The warning a scan must give when the damage leaves a database or the manifest unreadable.
+// The warning a scan must give when the damage leaves a database or the manifest unreadable
+// (empty: no warning at all).
 const std::map<std::string, std::string> kWarnings = {
-    {"db-page-size-0", "messages could not be read"},
-    {"db-zero-filled", "messages could not be read"},
-    {"db-other-format", "messages could not be read"},
-    {"db-empty", "messages could not be read"},
-    {"db-missing", "messages could not be read"},
-    {"db-directory", "messages could not be read"},
+    {"db-page-size-0", "messages: not read in full"},
+    {"db-zero-filled", "messages: not read in full"},
+    {"db-other-format", "messages: not read in full"},
+    {"db-empty", "messages: not read in full"},
+    {"db-directory", "messages: not read in full"},
+    {"db-missing", ""},  // a database the backup does not hold is no damage to warn of
     {"mbdb-bad-magic", "the manifest could not be read"},
     {"manifestdb-garbage", "the manifest could not be read"},
     {"manifestdb-no-files-table", "the manifest could not be read"},
@@ -178,13 +179,17 @@ const std::map<std::string, std::string> kWarnings = {
 // Each warning names something the damage may have cost, and the JSON gives its code.
 void ExpectWarningsMatchDamage(const std::string& kind, const HostileCase& c,
                                const std::string& err, const json& scan) {
-  if (const auto w = kWarnings.find(kind); w != kWarnings.end()) {
-    EXPECT_NE(err.find("quellmira-cli: warning: " + w->second), std::string::npos) << w->second;
-  }
   const std::string tag = "quellmira-cli: warning: ";
+  if (const auto w = kWarnings.find(kind); w != kWarnings.end()) {
+    if (w->second.empty()) {
+      EXPECT_EQ(err.find(tag), std::string::npos);
+    } else {
+      EXPECT_NE(err.find(tag + w->second), std::string::npos) << w->second;
+    }
+  }
   for (size_t at = err.find(tag); at != std::string::npos; at = err.find(tag, at + 1)) {
     const std::string line = err.substr(at + tag.size(), err.find('\n', at) - at - tag.size());
-    const std::string category = line.substr(0, line.find(' '));
+    const std::string category = line.substr(0, line.find(':'));
     if (line.starts_with("the manifest")) {
       EXPECT_TRUE(Listed(c.mayLose, "camera_roll")) << line;
       if (scan.is_object()) {
