@@ -1,6 +1,7 @@
 #include "cli/scan_session.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "cli/backup_summary.h"
 #include "engine/scan_worker.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 
@@ -173,11 +175,11 @@ std::string ScanReasonOf(int code) {
       return "the manifest query failed";
     case kShortRead:
       return "the file ends early";
-    case 11:  // SQLITE_CORRUPT
+    case SQLITE_CORRUPT:
       return "the database is damaged";
-    case 14:  // SQLITE_CANTOPEN
+    case SQLITE_CANTOPEN:
       return "the database is missing or cannot be opened";
-    case 26:  // SQLITE_NOTADB
+    case SQLITE_NOTADB:
       return "the file is not an SQLite database";
     default:
       return "error";
@@ -209,8 +211,7 @@ std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOpti
     // A database the backup does not hold (an app never installed) is no fault of the backup.
     if (IsDatabaseCategory(category)) {
       const std::string path = session.engine.DatabasePath(category);
-      std::error_code error;
-      if (path.empty() || !std::filesystem::exists(path, error)) continue;
+      if (!FileExists(path) && !DirectoryExists(path)) continue;
     }
     warnings.push_back(std::string(CategoryName(category)) + ": not read in full (code " +
                        std::to_string(result) + ": " + ScanReasonOf(result) + ")");

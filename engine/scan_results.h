@@ -26,8 +26,9 @@ struct ScanResults {
   // What opening the backup ended with (0: opened). The categories run after a failed open, so
   // their last result alone does not tell that an encrypted backup could not be decrypted.
   int openResult = 0;
-  // What each ticked category's step ended with (0: read). A category whose database is missing
-  // or cannot be read is listed with no records; its code here tells why.
+  // What each category's step ended with (0: read), for the steps that ran; a step that fills
+  // two categories gives both its result. A category whose database is missing or cannot be
+  // read is listed with no records; its code here tells why.
   std::map<ScanCategory, int> categoryResults;
 
   void Clear() { *this = ScanResults(); }

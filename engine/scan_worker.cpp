@@ -1,5 +1,6 @@
 #include "engine/scan_worker.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include "engine/app_media_split.h"
@@ -22,7 +23,7 @@ class Worker {
       Started(ticked(C::kCameraRoll) ? C::kCameraRoll : C::kPhotoStream);
       r = source_.ScanCameraRoll(results_.cameraRoll, results_.photoStream);
       if (r == kStopped) return r;
-      Ended(ticked(C::kCameraRoll) ? C::kCameraRoll : C::kPhotoStream, r);
+      Ended({C::kCameraRoll, C::kPhotoStream}, r);
       if (ticked(C::kCameraRoll)) Publish(C::kCameraRoll, !results_.cameraRoll.empty());
       if (ticked(C::kPhotoStream)) Publish(C::kPhotoStream, !results_.photoStream.empty());
     }
@@ -30,42 +31,42 @@ class Worker {
       Started(C::kMessages);
       r = source_.ScanMessages(results_.messages);
       if (r == kStopped) return r;
-      Ended(C::kMessages, r);
+      Ended({C::kMessages}, r);
       Publish(C::kMessages, !results_.messages.empty());
     }
     if (ticked(C::kMessageAttachments)) {
       Started(C::kMessageAttachments);
       r = source_.ScanMessageAttachments(results_.messageAttachments);
       if (r == kStopped) return r;
-      Ended(C::kMessageAttachments, r);
+      Ended({C::kMessageAttachments}, r);
       Publish(C::kMessageAttachments, !results_.messageAttachments.empty());
     }
     if (ticked(C::kContacts)) {
       Started(C::kContacts);
       r = source_.ScanContacts(results_.contacts);
       if (r == kStopped) return r;
-      Ended(C::kContacts, r);
+      Ended({C::kContacts}, r);
       Publish(C::kContacts, !results_.contacts.empty());
     }
     if (ticked(C::kCallHistory)) {
       Started(C::kCallHistory);
       r = source_.ScanCallHistory(results_.callHistory);
       if (r == kStopped) return r;
-      Ended(C::kCallHistory, r);
+      Ended({C::kCallHistory}, r);
       Publish(C::kCallHistory, !results_.callHistory.empty());
     }
     if (ticked(C::kNotes)) {
       Started(C::kNotes);
       r = source_.ScanNotes(results_.notes);
       if (r == kStopped) return r;
-      Ended(C::kNotes, r);
+      Ended({C::kNotes}, r);
       Publish(C::kNotes, !results_.notes.empty());
     }
     if (ticked(C::kAppPhotos) || ticked(C::kAppVideos)) {
       Started(ticked(C::kAppPhotos) ? C::kAppPhotos : C::kAppVideos);
       r = source_.ScanAppMedia(results_.appMedia);
       if (r == kStopped) return r;
-      Ended(ticked(C::kAppPhotos) ? C::kAppPhotos : C::kAppVideos, r);
+      Ended({C::kAppPhotos, C::kAppVideos}, r);
       SplitAppMedia(results_.appMedia, results_.appPhotos, results_.appVideos);
       if (ticked(C::kAppPhotos)) Publish(C::kAppPhotos, !results_.appPhotos.empty());
       if (ticked(C::kAppVideos)) Publish(C::kAppVideos, !results_.appVideos.empty());
@@ -74,14 +75,14 @@ class Worker {
       Started(C::kWhatsApp);
       r = source_.ScanWhatsApp(results_.whatsApp);
       if (r == kStopped) return r;
-      Ended(C::kWhatsApp, r);
+      Ended({C::kWhatsApp}, r);
       Publish(C::kWhatsApp, !results_.whatsApp.empty());
     }
     if (ticked(C::kWhatsAppAttachments)) {
       Started(C::kWhatsAppAttachments);
       r = source_.ScanWhatsAppAttachments(results_.whatsAppAttachments);
       if (r == kStopped) return r;
-      Ended(C::kWhatsAppAttachments, r);
+      Ended({C::kWhatsAppAttachments}, r);
       Publish(C::kWhatsAppAttachments, !results_.whatsAppAttachments.empty());
     }
     return r;
@@ -92,14 +93,11 @@ class Worker {
   }
 
  private:
-  // Camera roll and photo stream share one step, as do app photos and app videos: the result
-  // stands for both.
-  void Ended(ScanCategory category, int result) {
-    results_.categoryResults[category] = result;
-    if (category == ScanCategory::kCameraRoll && options_.Has(ScanCategory::kPhotoStream))
-      results_.categoryResults[ScanCategory::kPhotoStream] = result;
-    if (category == ScanCategory::kAppPhotos && options_.Has(ScanCategory::kAppVideos))
-      results_.categoryResults[ScanCategory::kAppVideos] = result;
+  // Records a step's result for each category it fills: camera roll and photo stream share one
+  // step, as do app photos and app videos.
+  void Ended(std::initializer_list<ScanCategory> categories, int result) {
+    for (const ScanCategory category : categories)
+      results_.categoryResults[category] = result;
   }
 
   void Started(ScanCategory category) {
