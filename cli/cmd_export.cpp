@@ -150,7 +150,11 @@ void RunExport(const ExportCommandOptions& opt) {
   }
 
   const int scanResult = RunScanSession(*session, options, Utf8ToUtf16(password));
-  if (scanResult == kWrongPassword || scanResult == kStopped) {
+  if (scanResult == kWrongPassword || session->results.openResult == kWrongPassword) {
+    FailWrongPassword("nothing was exported");
+    return;
+  }
+  if (scanResult == kStopped) {
     Fail("scan ended with code " + std::to_string(scanResult) + ": " + ScanReasonOf(scanResult) +
          "; nothing was exported");
     return;

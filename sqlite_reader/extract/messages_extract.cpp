@@ -32,7 +32,7 @@ void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle
     if (const size_t* h = handleOf.find(static_cast<uint32_t>(message.handleId))) {
       message.address = handles[*h].id;
     }
-    if (contacts != nullptr) {
+    if (contacts != nullptr && message.address.size() >= kShortestNamedAddress) {
       if (const std::u16string* name = contacts->nameFor(message.address)) {
         message.contactName = *name;
       }

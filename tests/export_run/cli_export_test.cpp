@@ -206,8 +206,10 @@ TEST(CliExport, EncryptedBackupTakesThePasswordFromStandardInput) {
 
   const test::CliRun wrong =
       ExportWithInput({backup, encrypted / "wrong", "--password-stdin"}, "guess\n");
-  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_EQ(wrong.exitCode, 3);
   EXPECT_NE(wrong.err.find("wrong password"), std::string::npos) << wrong.err;
+  EXPECT_EQ(wrong.err.find("-110"), std::string::npos) << wrong.err;
+  EXPECT_EQ(wrong.out, "");
   EXPECT_FALSE(DirectoryExists(encrypted / "wrong"));  // checked, but not made before the scan
 
   const std::string dest = encrypted / "out";

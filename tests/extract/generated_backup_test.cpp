@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "platform/utf.h"
 #include "sqlite_reader/date_text.h"
@@ -189,7 +191,7 @@ TEST_P(GeneratedBackup, Messages) {
         break;
       }
     }
-    m.contactName = NaiveName(contacts, m.address);
+    if (m.address.size() > 4) m.contactName = NaiveName(contacts, m.address);
     // The first attachment (in reading order) whose first link names this message.
     for (const json* a : attachmentRows.Live()) {
       if (attachmentRows.Text(a, "filename").empty()) continue;
@@ -229,6 +231,16 @@ TEST_P(GeneratedBackup, Messages) {
   EXPECT_GT(named, 0u);
   EXPECT_GT(attached, 0u);
   EXPECT_TRUE(conversations.count(999999));  // a handle key that matches no handle
+  // The short code "612" is a piece of a contact's number, yet nobody's name.
+  size_t shortCode = 0;
+  for (const auto& [handle, list] : conversations) {
+    for (const SmsMessage& m : list) {
+      if (m.address != u"612") continue;
+      ++shortCode;
+      EXPECT_EQ(m.contactName, u"") << "conversation " << handle;
+    }
+  }
+  EXPECT_GT(shortCode, 0u);
 }
 
 TEST_P(GeneratedBackup, Contacts) {
@@ -321,17 +333,16 @@ TEST_P(GeneratedBackup, WhatsApp) {
   const KeyRows messageRows(g, "whatsapp", "ZWAMESSAGE"),
       sessionRows(g, "whatsapp", "ZWACHATSESSION"), memberRows(g, "whatsapp", "ZWAGROUPMEMBER"),
       mediaRows(g, "whatsapp", "ZWAMEDIAITEM");
-  const auto cut = [](const std::u16string& id, bool onlyWithAt) {
+  const auto cut = [](const std::u16string& id) {
     const size_t at = id.find(u'@');
-    if (at == std::u16string::npos) return onlyWithAt ? std::u16string() : id;
-    return id.substr(0, at);
+    return at == std::u16string::npos ? id : id.substr(0, at);
   };
   std::vector<WaMember> members;
   for (const json* row : memberRows.Live()) {
     WaMember m;
     m.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
     m.sessionId = memberRows.Int(row, "ZCHATSESSION").value_or(0);
-    m.memberId = cut(memberRows.Text(row, "ZMEMBERJID"), false);
+    m.memberId = cut(memberRows.Text(row, "ZMEMBERJID"));
     m.memberName = memberRows.Text(row, "ZCONTACTNAME");
     members.push_back(std::move(m));
   }
@@ -339,7 +350,7 @@ TEST_P(GeneratedBackup, WhatsApp) {
   for (const json* row : sessionRows.Live()) {
     WaSession s;
     s.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
-    s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"), true);
+    s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"));
     s.title = sessionRows.Text(row, "ZPARTNERNAME");
     sessions.push_back(std::move(s));
   }
@@ -370,7 +381,7 @@ TEST_P(GeneratedBackup, WhatsApp) {
   });
   const size_t groupSenders =
       std::count_if(expected.begin(), expected.end(), [](const WaMessage& m) {
-        return m.isFromMe == 0 && m.memberId >= 2 && !m.senderName.empty() &&
+        return m.isFromMe == 0 && m.memberId != 0 && !m.senderName.empty() &&
                m.senderName != m.chatTitle;
       });
   SortByDate(expected);
@@ -389,6 +400,25 @@ TEST_P(GeneratedBackup, WhatsApp) {
     seen += mine.size();
   }
   EXPECT_EQ(seen, expected.size());
+
+  // Every group message of a member is signed with that member's name and number, straight
+  // from the rows the generator wrote; the first member (key 1) included.
+  std::map<int64_t, std::pair<std::u16string, std::u16string>> memberOf;
+  for (const json* row : memberRows.Live())
+    memberOf[(*row)["rowid"].get<int64_t>()] = {memberRows.Text(row, "ZCONTACTNAME"),
+                                                cut(memberRows.Text(row, "ZMEMBERJID"))};
+  std::set<int64_t> signers;
+  for (const auto& [session, list] : chats) {
+    for (const WaMessage& m : LiveOnly(list)) {
+      if (m.isFromMe != 0 || m.memberId == 0) continue;
+      const auto member = memberOf.find(m.memberId);
+      ASSERT_NE(member, memberOf.end()) << m.memberId;
+      EXPECT_EQ(m.senderName, member->second.first) << m.memberId;
+      EXPECT_EQ(m.senderId, member->second.second) << m.memberId;
+      signers.insert(m.memberId);
+    }
+  }
+  EXPECT_TRUE(signers.count(1)) << "no message of the first member";
 }
 
 // Texts of the deleted rows of `table` whose record bytes all survive in the file.

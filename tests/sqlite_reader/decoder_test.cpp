@@ -234,7 +234,7 @@ TEST(Decoders, CallsContactsNotesAndWhatsApp) {
   ASSERT_EQ(DecodeBytes<WaSession>(reader, decodeWaSessionRow, session("4917612345@s.whatsapp.net"),
                                    RowMode::kCell, withAt),
             0);
-  EXPECT_EQ(noAt.partnerId, u"");
+  EXPECT_EQ(noAt.partnerId, u"4917612345");  // a bare number is the partner's identifier
   EXPECT_EQ(withAt.partnerId, u"4917612345");
   EXPECT_EQ(withAt.key, 5u);
 
