@@ -42,6 +42,9 @@ void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle
       message.attachmentName = attachments[*a].fileName;
     }
   }
+  // A message with neither text nor attachment shows nothing.
+  std::erase_if(messages,
+                [](const SmsMessage& m) { return m.text.empty() && m.attachmentName.empty(); });
 }
 
 void GroupMessages(std::vector<SmsMessage>& messages, Conversations& conversations) {

@@ -36,7 +36,8 @@ void LinkAttachments(std::vector<SmsAttachment>& attachments,
 
 // Fills address, contact name (when `contacts` is given and the address is at least
 // kShortestNamedAddress characters long) and attachment name of each message from the first
-// matching handle, contact and attachment in reading order.
+// matching handle, contact and attachment in reading order. Messages left with neither text nor
+// attachment are dropped.
 void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle>& handles,
                   const std::vector<SmsAttachment>& attachments, ContactNameIndex* contacts);
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
@@ -181,7 +181,6 @@ TEST_P(GeneratedBackup, Messages) {
     SmsMessage m;
     m.rowId = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
     m.text = messageRows.Text(row, "text");
-    if (m.text.empty()) continue;
     m.handleId = static_cast<int32_t>(messageRows.Int(row, "handle_id").value_or(0));
     m.date = messageRows.Date2001(row, "date", false);
     m.isFromMe = messageRows.Get(row, "is_from_me") == 1 ? 1 : 0;
@@ -207,9 +206,14 @@ TEST_P(GeneratedBackup, Messages) {
         break;
       }
     }
-    expected.push_back(std::move(m));
+    // A message needs a text or an attachment.
+    if (!m.text.empty() || !m.attachmentName.empty()) expected.push_back(std::move(m));
   }
   SortByDate(expected);
+  // The attachment-only message of every profile is among them.
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const SmsMessage& m) {
+    return m.text.empty() && !m.attachmentName.empty();
+  }));
 
   Conversations conversations;
   uint64_t highest = 0;

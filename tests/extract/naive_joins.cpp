@@ -48,6 +48,8 @@ void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandl
       }
     }
   }
+  std::erase_if(messages,
+                [](const SmsMessage& m) { return m.text.empty() && m.attachmentName.empty(); });
 }
 
 void NaiveNotes(std::vector<NoteEntry>& bodies, std::vector<NoteEntry> titles) {

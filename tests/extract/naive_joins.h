@@ -21,7 +21,7 @@ size_t NaiveFirstContaining(const std::vector<ContactEntry>& contacts,
 std::u16string NaiveName(const std::vector<ContactEntry>& contacts, const std::u16string& address);
 
 // Links attachments to messages, then fills address, contact name (for addresses longer than 4
-// characters) and attachment name.
+// characters) and attachment name; drops messages left with neither text nor attachment.
 void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle>& handles,
                    std::vector<SmsAttachment>& attachments,
                    const std::vector<AttachmentLink>& links,
