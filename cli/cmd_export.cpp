@@ -137,6 +137,7 @@ void RunExport(const ExportCommandOptions& opt) {
   input.messages = &session->results.messages;
   input.whatsApp = &session->results.whatsApp;
   input.deviceName = session->device.displayName;
+  input.device = session->device;
   input.backupFolder = Utf16ToUtf8(session->device.folderPath);
   input.destination = opt.destination;
 
@@ -173,6 +174,7 @@ void RunExport(const ExportCommandOptions& opt) {
   chats = ChatRows(session->results.whatsApp);
   SelectResults(selection, session->results, conversations, chats, filter);
   input.source = session->source.get();
+  input.engine = &session->engine;
 
   RecoverRun run(input, &progress);
   if (run.Prepare() != kOk) {
@@ -201,6 +203,8 @@ void RunExport(const ExportCommandOptions& opt) {
   std::printf("selected: %d\nreported: %d\nrecovered: %d\nfailed: %d\ndestination: %s\n",
               run.total(), run.reported(), run.reported() - run.failed(), run.failed(),
               run.destination().c_str());
+  if (!run.indexPath().empty())
+    std::printf("index: %s\nchecksums: %s\n", run.indexPath().c_str(), run.checksumsPath().c_str());
   if (run.cancelled())
     Fail("export cancelled");
   else if (run.failed() != 0)
