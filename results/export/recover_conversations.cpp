@@ -80,14 +80,19 @@ ShownAttachment RecoverRun::CopyAttachment(const std::u16string& source, std::u1
   return shown;
 }
 
+DeviceFiles* RecoverRun::Files() {
+  if (deviceFiles_ == nullptr && input_.engine != nullptr)
+    deviceFiles_ = std::make_unique<DeviceFiles>(*input_.engine);
+  return deviceFiles_.get();
+}
+
 ShownAttachments RecoverRun::SmsAttachments(const std::vector<SmsMessage>& messages,
                                             const std::string& folder) {
   ShownAttachments shown(messages.size());
   for (size_t i = 0; i < messages.size() && !cancelled_; ++i) {
     const std::u16string& name = messages[i].attachmentName;
     if (name.empty()) continue;
-    const std::u16string source =
-        deviceFiles_ ? deviceFiles_->MessageAttachment(name) : std::u16string();
+    const std::u16string source = Files() ? Files()->MessageAttachment(name) : std::u16string();
     shown[i] = CopyAttachment(source, BaseName(name), folder);
   }
   return shown;
@@ -99,8 +104,7 @@ ShownAttachments RecoverRun::ChatAttachments(std::vector<WaMessage>& messages,
   for (size_t i = 0; i < messages.size() && !cancelled_; ++i) {
     WaMessage& m = messages[i];
     if (m.mediaId == 0 || m.text.empty()) continue;
-    const std::u16string source =
-        deviceFiles_ ? deviceFiles_->WhatsAppMedia(m.text) : std::u16string();
+    const std::u16string source = Files() ? Files()->WhatsAppMedia(m.text) : std::u16string();
     if (source.empty() && !LooksLikeMediaPath(m.text)) continue;  // a text of its own
     shown[i] = CopyAttachment(source, BaseName(m.text), folder);
     m.text.clear();

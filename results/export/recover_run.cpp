@@ -213,6 +213,7 @@ int RecoverRun::ReportPath(int percent, int code, const std::string& path) {
 int RecoverRun::ReportAttachment(void* user, int percent, int code, const std::u16string& path) {
   auto* run = static_cast<RecoverRun*>(user);
   if (percent == 100 && code != 0) return run->OnReport(percent, code, Utf16ToUtf8(path));
+  std::lock_guard<std::mutex> guard(run->lock_);  // a run held by its controller waits here
   return run->cancelled_ ? kStopped : 0;
 }
 
@@ -259,10 +260,6 @@ int RecoverRun::Run() {
   }
   if (input_.startTime == 0) started_ = std::time(nullptr);
   stamp_ = StampOf(started_);
-  if (input_.engine != nullptr) {
-    deviceFiles_ = std::make_unique<DeviceFiles>(*input_.engine);
-    times_ = std::make_unique<ManifestTimes>(*input_.engine);
-  }
   {
     std::lock_guard<std::mutex> guard(lock_);
     reported_ = failed_ = 0;
@@ -370,7 +367,8 @@ int RecoverRun::CopyOut(const std::u16string& source, const std::string& destina
   const int rc = input_.source->CopyOut(source, Utf8ToUtf16(destination), callback, this);
   if (!PathTaken(destination)) return rc;
   Wrote(destination);
-  if (rc != kOk || times_ == nullptr) return rc;
+  if (rc != kOk || input_.engine == nullptr) return rc;
+  if (times_ == nullptr) times_ = std::make_unique<ManifestTimes>(*input_.engine);
   // The copy keeps the time of the device's last change to the file, as the manifest records it;
   // the backup file's own time is only the time of the backup.
   const std::string sourcePath = Utf16ToUtf8(source);

@@ -175,6 +175,8 @@ class RecoverRun {
   ShownAttachments ChatAttachments(std::vector<WaMessage>& messages, const std::string& folder);
   ShownAttachment CopyAttachment(const std::u16string& source, std::u16string name,
                                  const std::string& folder);
+  // The engine's device files, indexed at the first attachment; null without an engine.
+  DeviceFiles* Files();
   void AddTableRow(Doc doc, std::string row);
   std::string DocumentPath(Doc doc);
   void WriteDocuments();
@@ -200,7 +202,7 @@ class RecoverRun {
   std::string contactsFolder_;
   bool conversationsWritten_ = false;
 
-  std::unique_ptr<DeviceFiles> deviceFiles_;  // with an engine
+  std::unique_ptr<DeviceFiles> deviceFiles_;  // made when first needed, with an engine
   std::unique_ptr<ManifestTimes> times_;
   std::map<std::pair<std::string, std::u16string>, ShownAttachment> copiedAttachments_;
   Tally tallies_[kItemKindCount + 1];  // by ItemKind number
