@@ -22,11 +22,15 @@ out="$(cd "$out" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-"$build/bin/mkbackup" --out "$work/backup" --answer-key "$work/key.json" --profile tiny >/dev/null
+"$build/bin/mkbackup" --out "$work/backup" --answer-key "$work/key.json" --profile tiny \
+  >/dev/null
 # The work folders of the export's engine stay in the temporary folder; a fixed zone keeps the
-# pictures alike from machine to machine.
-XDG_DATA_HOME="$work/data" TZ=Europe/Berlin \
-  "$build/bin/quellmira-cli" export "$work/backup" "$work/export" >/dev/null
+# pictures alike from machine to machine. The progress is shown only when the export fails.
+if ! XDG_DATA_HOME="$work/data" TZ=Europe/Berlin \
+  "$build/bin/quellmira-cli" export "$work/backup" "$work/export" >"$work/export.log" 2>&1; then
+  cat "$work/export.log" >&2
+  exit 1
+fi
 # The conversation whose first picture comes earliest, so that it shows without scrolling.
 conversation="$(python3 - "$work/export" <<'PY'
 import glob, os, sys
