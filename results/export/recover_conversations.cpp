@@ -124,15 +124,13 @@ void RecoverRun::WriteConversation(const SmsMessage& row) {
   const ShownAttachments attachments = SmsAttachments(messages, folder);
 
   const std::string txt = UniquePath(folder, stem, ".txt");
-  if (const int rc = WriteSmsTxt(txt, messages, zone_, attachments))
-    ReportPath(100, rc, txt);
-  else
-    Wrote(txt);
+  if (const int rc = WriteSmsTxt(txt, messages, zone_, attachments)) ReportPath(100, rc, txt);
+  WroteIfThere(txt);
   const std::string header = FillPerson(templates_[kSmsDoc].header, person, row.address);
   const std::string html = UniquePath(folder, stem, ".html");
   WriteSmsHtml(html, header, templates_[kSmsDoc].tail, messages, &RecoverRun::Report, this,
                attachments);
-  if (FileExists(html)) Wrote(html);
+  WroteIfThere(html);
 
   AddMessages(messagesTable_, base, folderName, messages, attachments);
   Tally& tally = tallies_[static_cast<int>(ItemKind::kMessages)];
@@ -156,19 +154,15 @@ void RecoverRun::WriteChat(const WaMessage& row) {
   const std::string header = FillPerson(templates_[kWhatsAppDoc].header, party.name, party.number);
 
   const std::string txt = UniquePath(folder, stem, ".txt");
-  if (const int rc = WriteWhatsAppTxt(txt, shown, zone_, attachments))
-    ReportPath(100, rc, txt);
-  else
-    Wrote(txt);
+  if (const int rc = WriteWhatsAppTxt(txt, shown, zone_, attachments)) ReportPath(100, rc, txt);
+  WroteIfThere(txt);
   const std::string csv = UniquePath(folder, stem, ".csv");
-  if (const int rc = WriteWhatsAppCsv(csv, messages))
-    ReportPath(100, rc, csv);
-  else
-    Wrote(csv);
+  if (const int rc = WriteWhatsAppCsv(csv, messages)) ReportPath(100, rc, csv);
+  WroteIfThere(csv);
   const std::string html = UniquePath(folder, stem, ".html");
   WriteWhatsAppHtml(html, header, templates_[kWhatsAppDoc].tail, shown, &RecoverRun::Report, this,
                     attachments);
-  if (FileExists(html)) Wrote(html);
+  WroteIfThere(html);
 
   AddChat(whatsAppTable_, person, folderName, shown, attachments);
   Tally& tally = tallies_[static_cast<int>(ItemKind::kWhatsApp)];

@@ -252,6 +252,10 @@ void RecoverRun::Wrote(const std::string& path) {
   written_.push_back(path);
 }
 
+void RecoverRun::WroteIfThere(const std::string& path) {
+  if (PathTaken(path)) Wrote(path);
+}
+
 int RecoverRun::Run() {
   if (!prepared_) {
     done_ = true;

@@ -185,6 +185,9 @@ class RecoverRun {
   // Writes `bytes` to `path` as a finished document; reports only a failure.
   bool WriteFinished(const std::string& path, std::string_view bytes);
   void Wrote(const std::string& path);
+  // Lists a file the run made, also one a failure left half written: the manifest names every
+  // file there is.
+  void WroteIfThere(const std::string& path);
   std::string Folder(std::string_view name) const;
   std::string Relative(const std::string& path) const;
 
