@@ -14,7 +14,8 @@
 namespace qm {
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+// Most exported files are a few kilobytes: a larger buffer would mostly be cleared for nothing.
+constexpr size_t kChunk = 64 << 10;
 
 struct DigestFree {
   void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }

@@ -1,6 +1,5 @@
 #include "results/export/time_text.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +11,13 @@ std::tm LocalAt(std::time_t when) {
   ::tzset();
   ::localtime_r(&when, &tm);
   return tm;
+}
+
+// The zone's offset east of UTC, in seconds, at `when`.
+long OffsetAt(std::time_t when) {
+  std::tm tm{};
+  ::localtime_r(&when, &tm);
+  return tm.tm_gmtoff;
 }
 
 std::string Iso(const std::tm& tm) {
@@ -81,14 +87,17 @@ std::string IsoLocalDate(std::u16string_view dateText) {
   tm.tm_hour = parts[3];
   tm.tm_min = parts[4];
   tm.tm_sec = parts[5];
-  tm.tm_isdst = -1;
-  ::tzset();
-  std::tm asked = tm;
-  errno = 0;
-  if (::mktime(&tm) == static_cast<std::time_t>(-1) && errno != 0) return {};
-  // The text itself stays as the record has it; only the offset comes from the zone.
-  asked.tm_gmtoff = tm.tm_gmtoff;
-  return Iso(asked);
+  // The moment whose local time the text shows: the text read as UTC, less the zone's offset at
+  // that moment. Found with timegm and localtime_r, which (unlike mktime) do not look at the
+  // zone's file again for every date of a table. In the hour a clock turns back, where a text
+  // stands for two moments, the first offset found is taken.
+  std::tm asUtc = tm;
+  const std::time_t local = ::timegm(&asUtc);
+  if (asUtc.tm_year != tm.tm_year || asUtc.tm_mon != tm.tm_mon || asUtc.tm_mday != tm.tm_mday)
+    return {};  // no such day (February 30th)
+  const long first = OffsetAt(local);
+  tm.tm_gmtoff = OffsetAt(local - first);
+  return Iso(tm);
 }
 
 std::string IsoLocalTime(std::time_t when) {

@@ -70,8 +70,9 @@ TEST(TimeText, ZonesAndDatesWithTheirOffsets) {
     EXPECT_EQ(IsoLocalDate(u"2016-07-04 09:00:00"), c.summer) << c.tz;
   }
   ScopedEnv tz("TZ", "UTC");
-  for (const char16_t* notADate : {u"", u"2016-01-04", u"2016-01-04 09:00:0x",
-                                   u"2016/01/04 09:00:00", u"2016-01-04 09:00:00 "})
+  for (const char16_t* notADate :
+       {u"", u"2016-01-04", u"2016-01-04 09:00:0x", u"2016/01/04 09:00:00", u"2016-01-04 09:00:00 ",
+        u"2016-02-30 09:00:00"})
     EXPECT_EQ(IsoLocalDate(notADate), "");
   EXPECT_EQ(IsoLocalTime(0), "1970-01-01T00:00:00+00:00");
   EXPECT_EQ(LocalDateText(0), "1970-01-01 00:00:00");
