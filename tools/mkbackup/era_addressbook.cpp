@@ -16,12 +16,6 @@ namespace {
 
 enum Property { kPhone = 3, kEmail = 4, kAddress = 5, kUrl = 22 };
 
-bool HasTable(Database& db, const std::string& name) {
-  Statement st(db.handle(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-  st.Bind({name});
-  return st.Step();
-}
-
 Value TextOrNull(const std::string& s) {
   return s.empty() ? Value(Null{}) : Value(s);
 }
@@ -40,6 +34,112 @@ std::string LastFour(const PhoneNumber& n) {
   return n.e164.size() >= 4 ? n.e164.substr(n.e164.size() - 4) : n.e164;
 }
 
+// The book's fixed rows: its properties, its store, the labels and the address parts.
+void AddBookRows(Database& db, Rng& rng, Rng& guids) {
+  RowInserter props(db, "_SqliteDatabaseProperties");
+  props.Insert({{"key", std::string("__CPRecordSequenceNumber")}, {"value", std::string("1204")}});
+  props.Insert({{"key", std::string("AddressBookUUID")}, {"value", rng.Uuid()}});
+  RowInserter(db, "ABStore")
+      .Insert({{"Name", std::string("Local")},
+               {"Type", int64_t{0}},
+               {"StoreInternalIdentifier", std::string("Local")},
+               {"Enabled", int64_t{1}},
+               {"guid", guids.Uuid()}});
+  for (const char* l :
+       {"_$!<Mobile>!$_", "_$!<Home>!$_", "_$!<Work>!$_", "iPhone", "_$!<HomePage>!$_"}) {
+    Statement(db.handle(), "INSERT INTO ABMultiValueLabel VALUES (?)").Run({std::string(l)});
+  }
+  for (const char* k : {"Street", "City", "Country", "CountryCode"}) {
+    Statement(db.handle(), "INSERT INTO ABMultiValueEntryKey VALUES (?)").Run({std::string(k)});
+  }
+}
+
+// Writes people: ABPerson, their values in ABMultiValue (and the parts of an address in
+// ABMultiValueEntry, the last four digits of each number where the layout keeps them), and the
+// search row whose phone text holds every spelling of every number.
+class BookWriter {
+ public:
+  BookWriter(Database& db, bool search, Rng& rng, Rng& guids)
+      : persons_(db, "ABPerson"),
+        values_(db, "ABMultiValue"),
+        entries_(db, "ABMultiValueEntry"),
+        rng_(rng),
+        guids_(guids) {
+    if (HasTable(db, "ABPhoneLastFour")) lastFour_.emplace(db, "ABPhoneLastFour");
+    if (search) {
+      search_.emplace(db.handle(),
+                      "INSERT INTO ABPersonFullTextSearch (docid, First, Last, Organization, "
+                      "Note, Phone, Email, Address, SocialProfile, URL) VALUES "
+                      "(?,?,?,?,?,?,?,?,?,?)");
+    }
+  }
+
+  int64_t Add(const Person& p, int64_t created) {
+    const int64_t when = created + rng_.Between(0, 800LL * 86400);
+    const int64_t person = persons_.Insert(
+        {{"First", TextOrNull(p.first)},
+         {"Last", TextOrNull(p.last)},
+         {"Organization", TextOrNull(p.organization)},
+         {"Note", TextOrNull(p.note)},
+         {"Kind", int64_t{0}},
+         {"CreationDate", when},
+         {"ModificationDate", when + rng_.Between(0, 86400 * 30)},
+         {"FirstSort", p.first + " " + p.last},
+         {"LastSort", p.last + " " + p.first},
+         {"StoreID", int64_t{0}},
+         {"ExternalUUID", rng_.Uuid()},
+         {"FirstSortSection", std::string(p.first.empty() ? "#" : FirstCharacter(p.first))},
+         {"LastSortSection", std::string(p.last.empty() ? "#" : FirstCharacter(p.last))},
+         {"FirstSortLanguageIndex", int64_t{0}},
+         {"LastSortLanguageIndex", int64_t{0}},
+         {"guid", guids_.Uuid()}});
+    identifier_ = 0;
+    std::string phoneText;
+    for (const auto& n : p.phones) {
+      const int64_t uid = AddValue(person, kPhone, identifier_ == 0 ? 1 : 4, n.display);
+      if (lastFour_) lastFour_->Insert({{"multivalue_id", uid}, {"value", LastFour(n)}});
+      phoneText += n.Spellings();
+    }
+    if (!p.email.empty()) AddValue(person, kEmail, 2, p.email);
+    if (!p.address.empty()) AddAddress(person, p.address);
+    if (!p.url.empty()) AddValue(person, kUrl, 5, p.url);
+    if (search_) {
+      search_->Run({person, TextOrNull(p.first), TextOrNull(p.last), TextOrNull(p.organization),
+                    TextOrNull(p.note), TextOrNull(phoneText), TextOrNull(p.email),
+                    TextOrNull(p.address), TextOrNull(p.social), TextOrNull(p.url)});
+    }
+    return person;
+  }
+
+ private:
+  int64_t AddValue(int64_t person, int64_t property, int64_t label, const Value& value) {
+    return values_.Insert({{"record_id", person},
+                           {"property", property},
+                           {"identifier", identifier_++},
+                           {"label", label},
+                           {"value", value},
+                           {"guid", guids_.Uuid()}});
+  }
+
+  void AddAddress(int64_t person, const std::string& address) {
+    const int64_t parent = AddValue(person, kAddress, 2, Null{});
+    const auto comma = address.find(", ");
+    entries_.Insert(
+        {{"parent_id", parent}, {"key", int64_t{1}}, {"value", address.substr(0, comma)}});
+    if (comma != std::string::npos) {
+      entries_.Insert(
+          {{"parent_id", parent}, {"key", int64_t{2}}, {"value", address.substr(comma + 2)}});
+    }
+  }
+
+  RowInserter persons_, values_, entries_;
+  std::optional<RowInserter> lastFour_;
+  std::optional<Statement> search_;
+  Rng& rng_;
+  Rng& guids_;
+  int64_t identifier_ = 0;
+};
+
 }  // namespace
 
 void WriteEraAddressBook(Context& ctx) {
@@ -56,90 +156,13 @@ void WriteEraAddressBook(Context& ctx) {
   db.Exec(EmbeddedSchema(search ? ctx.era->addressBookSchema : kAddressBookWithoutSearch));
   const std::string content = "ABPersonFullTextSearch_content";
   db.Exec("BEGIN");
+  AddBookRows(db, rng, guids);
   {
-    RowInserter props(db, "_SqliteDatabaseProperties");
-    props.Insert(
-        {{"key", std::string("__CPRecordSequenceNumber")}, {"value", std::string("1204")}});
-    props.Insert({{"key", std::string("AddressBookUUID")}, {"value", rng.Uuid()}});
-    RowInserter(db, "ABStore")
-        .Insert({{"Name", std::string("Local")},
-                 {"Type", int64_t{0}},
-                 {"StoreInternalIdentifier", std::string("Local")},
-                 {"Enabled", int64_t{1}},
-                 {"guid", guids.Uuid()}});
-    for (const char* l :
-         {"_$!<Mobile>!$_", "_$!<Home>!$_", "_$!<Work>!$_", "iPhone", "_$!<HomePage>!$_"}) {
-      Statement(db.handle(), "INSERT INTO ABMultiValueLabel VALUES (?)").Run({std::string(l)});
-    }
-    for (const char* k : {"Street", "City", "Country", "CountryCode"}) {
-      Statement(db.handle(), "INSERT INTO ABMultiValueEntryKey VALUES (?)").Run({std::string(k)});
-    }
-  }
-  RowInserter persons(db, "ABPerson");
-  RowInserter values(db, "ABMultiValue");
-  RowInserter entries(db, "ABMultiValueEntry");
-  std::optional<RowInserter> lastFour;
-  if (HasTable(db, "ABPhoneLastFour")) lastFour.emplace(db, "ABPhoneLastFour");
-  std::optional<Statement> insSearch;
-  if (search) {
-    insSearch.emplace(
-        db.handle(),
-        "INSERT INTO ABPersonFullTextSearch (docid, First, Last, Organization, "
-        "Note, Phone, Email, Address, SocialProfile, URL) VALUES (?,?,?,?,?,?,?,?,?,?)");
-  }
-  const int64_t created = ctx.backupTime - kSeconds1970To2001 - 900LL * 86400;
-  for (size_t i = 0; i < ctx.people.size(); ++i) {
-    const Person& p = ctx.people[i];
-    const int64_t when = created + rng.Between(0, 800LL * 86400);
-    const int64_t person = persons.Insert(
-        {{"First", TextOrNull(p.first)},
-         {"Last", TextOrNull(p.last)},
-         {"Organization", TextOrNull(p.organization)},
-         {"Note", TextOrNull(p.note)},
-         {"Kind", int64_t{0}},
-         {"CreationDate", when},
-         {"ModificationDate", when + rng.Between(0, 86400 * 30)},
-         {"FirstSort", p.first + " " + p.last},
-         {"LastSort", p.last + " " + p.first},
-         {"StoreID", int64_t{0}},
-         {"ExternalUUID", rng.Uuid()},
-         {"FirstSortSection", std::string(p.first.empty() ? "#" : FirstCharacter(p.first))},
-         {"LastSortSection", std::string(p.last.empty() ? "#" : FirstCharacter(p.last))},
-         {"FirstSortLanguageIndex", int64_t{0}},
-         {"LastSortLanguageIndex", int64_t{0}},
-         {"guid", guids.Uuid()}});
-    if (person != PersonRowId(i)) throw std::logic_error("address book rows out of order");
-    std::string phoneText;
-    int64_t identifier = 0;
-    auto addValue = [&](int64_t property, int64_t label, const Value& value) {
-      return values.Insert({{"record_id", person},
-                            {"property", property},
-                            {"identifier", identifier++},
-                            {"label", label},
-                            {"value", value},
-                            {"guid", guids.Uuid()}});
-    };
-    for (const auto& n : p.phones) {
-      const int64_t uid = addValue(kPhone, identifier == 0 ? 1 : 4, n.display);
-      if (lastFour) lastFour->Insert({{"multivalue_id", uid}, {"value", LastFour(n)}});
-      phoneText += n.Spellings();
-    }
-    if (!p.email.empty()) addValue(kEmail, 2, p.email);
-    if (!p.address.empty()) {
-      const int64_t parent = addValue(kAddress, 2, Null{});
-      const auto comma = p.address.find(", ");
-      entries.Insert(
-          {{"parent_id", parent}, {"key", int64_t{1}}, {"value", p.address.substr(0, comma)}});
-      if (comma != std::string::npos) {
-        entries.Insert(
-            {{"parent_id", parent}, {"key", int64_t{2}}, {"value", p.address.substr(comma + 2)}});
-      }
-    }
-    if (!p.url.empty()) addValue(kUrl, 5, p.url);
-    if (insSearch) {
-      insSearch->Run({person, TextOrNull(p.first), TextOrNull(p.last), TextOrNull(p.organization),
-                      TextOrNull(p.note), TextOrNull(phoneText), TextOrNull(p.email),
-                      TextOrNull(p.address), TextOrNull(p.social), TextOrNull(p.url)});
+    BookWriter w(db, search, rng, guids);
+    const int64_t created = ctx.backupTime - kSeconds1970To2001 - 900LL * 86400;
+    for (size_t i = 0; i < ctx.people.size(); ++i) {
+      if (w.Add(ctx.people[i], created) != PersonRowId(i))
+        throw std::logic_error("address book rows out of order");
     }
   }
   db.Exec("COMMIT");

@@ -25,12 +25,6 @@ struct EraCall {
   int64_t flags = 0;  // `call` only; 0 picks the usual value for the direction and kind
 };
 
-bool HasTable(Database& db, const std::string& name) {
-  Statement st(db.handle(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-  st.Bind({name});
-  return st.Step();
-}
-
 // The calls every profile holds, then everyday ones.
 std::vector<EraCall> MakeEraCalls(Context& ctx, Rng& rng) {
   const auto& people = ctx.people;
@@ -88,6 +82,120 @@ int64_t FlagsOf(const EraCall& c) {
   return base | (c.outgoing ? 1 : 0);
 }
 
+const char* KindName(CallKind k) {
+  return k == CallKind::kPhone           ? "phone"
+         : k == CallKind::kFaceTimeVideo ? "facetime_video"
+                                         : "facetime_audio";
+}
+
+// Writes the calls into the era's table and tells what the key expects of each.
+class CallWriter {
+ public:
+  CallWriter(Context& ctx, Database& db, const std::string& table, Rng& rng)
+      : ctx_(ctx), era_(*ctx.era), owners_(ctx.people), rows_(db, table), rng_(rng) {
+    if (HasTable(db, "ZHANDLE")) {
+      handles_.emplace(db, "ZHANDLE");
+      participants_.emplace(db, "Z_2REMOTEPARTICIPANTHANDLES");
+    }
+  }
+
+  // The row id and the expected record of the call.
+  std::pair<int64_t, nlohmann::json> Add(const EraCall& c) {
+    Value address = Null{};
+    if (c.address) {
+      address = era_.callAddressBlob ? Value(Blob(c.address->begin(), c.address->end()))
+                                     : Value(*c.address);
+    }
+    const Value date = era_.coreDataCalls
+                           ? Value(c.when)
+                           : Value(static_cast<int64_t>(c.when) + kSeconds1970To2001);
+    const int64_t row =
+        era_.coreDataCalls ? AddRecord(c, date, address) : AddCall(c, date, address);
+    nlohmann::json f;
+    AddDate(f, date, era_.coreDataCalls ? DateBase::kSince2001 : DateBase::kSince1970);
+    const bool outgoing = era_.coreDataCalls ? c.outgoing : (FlagsOf(c) & 1) != 0;
+    f["direction"] = outgoing ? "outgoing" : "incoming";
+    if (!era_.coreDataCalls) f["flags"] = FlagsOf(c);
+    f["answered"] = c.answered;
+    f["duration_raw"] = era_.coreDataCalls ? nlohmann::json(c.duration)
+                                           : nlohmann::json(static_cast<int64_t>(c.duration));
+    f["duration_seconds"] = static_cast<int64_t>(c.duration);
+    f["address"] = c.address ? nlohmann::json(*c.address) : nlohmann::json(nullptr);
+    f["address_stored_as"] = !c.address ? "null" : era_.callAddressBlob ? "blob" : "text";
+    f["contact"] = ContactRef(ctx_.people, c.address ? owners_.Find(*c.address) : std::nullopt);
+    f["kind"] = KindName(c.kind);
+    return {row, std::move(f)};
+  }
+
+ private:
+  // ZCALLRECORD, and the handle of its other party where the layout keeps handles.
+  int64_t AddRecord(const EraCall& c, const Value& date, const Value& address) {
+    const bool mail = c.address && c.address->find('@') != std::string::npos;
+    const bool faceTime = c.kind != CallKind::kPhone;
+    const int64_t callType = c.kind == CallKind::kPhone           ? 1
+                             : c.kind == CallKind::kFaceTimeVideo ? 8
+                                                                  : 16;
+    const int64_t row =
+        rows_.Insert({{"Z_ENT", int64_t{2}},
+                      {"Z_OPT", int64_t{1}},
+                      {"ZANSWERED", int64_t{c.answered ? 1 : 0}},
+                      {"ZCALL_CATEGORY", int64_t{c.kind == CallKind::kFaceTimeVideo ? 2 : 1}},
+                      {"ZCALLTYPE", callType},
+                      {"ZDISCONNECTED_CAUSE", int64_t{0}},
+                      {"ZFACE_TIME_DATA", Null{}},
+                      {"ZFILTERED_OUT_REASON", int64_t{0}},
+                      {"ZHANDLE_TYPE", int64_t{!c.address ? 0
+                                               : mail     ? 3
+                                                          : 2}},
+                      {"ZJUNKCONFIDENCE", int64_t{0}},
+                      {"ZNUMBER_AVAILABILITY", int64_t{c.address ? 0 : 1}},
+                      {"ZORIGINATED", int64_t{c.outgoing ? 1 : 0}},
+                      {"ZREAD", int64_t{1}},
+                      {"ZVERIFICATIONSTATUS", int64_t{0}},
+                      {"ZDATE", date},
+                      {"ZDURATION", c.duration},
+                      {"ZADDRESS", address},
+                      {"ZISO_COUNTRY_CODE", std::string("us")},
+                      {"ZSERVICE_PROVIDER",
+                       std::string(faceTime ? "com.apple.FaceTime" : "com.apple.Telephony")},
+                      {"ZUNIQUE_ID", rng_.Uuid()},
+                      {"ZHASMESSAGE", int64_t{0}}});
+    if (handles_ && c.address) {
+      const int64_t h = handles_->Insert({{"Z_ENT", int64_t{3}},
+                                          {"Z_OPT", int64_t{1}},
+                                          {"ZTYPE", int64_t{mail ? 3 : 2}},
+                                          {"ZNORMALIZEDVALUE", *c.address},
+                                          {"ZVALUE", address}});
+      participants_->Insert(
+          {{"Z_2REMOTEPARTICIPANTCALLS", row}, {"Z_3REMOTEPARTICIPANTHANDLES", h}});
+    }
+    return row;
+  }
+
+  // call_history.db's `call`: the person's ABPerson ROWID in `id`, -1 for strangers.
+  int64_t AddCall(const EraCall& c, const Value& date, const Value& address) {
+    const auto owner = c.address ? owners_.Find(*c.address) : std::nullopt;
+    return rows_.Insert({{"address", address},
+                         {"date", date},
+                         {"duration", static_cast<int64_t>(c.duration)},
+                         {"flags", FlagsOf(c)},
+                         {"id", owner ? PersonRowId(*owner) : int64_t{-1}},
+                         {"name", Null{}},
+                         {"country_code", std::string("310")},
+                         {"network_code", std::string("410")},
+                         {"read", int64_t{1}},
+                         {"assisted", int64_t{0}},
+                         {"originalAddress", address}});
+  }
+
+  Context& ctx_;
+  const Era& era_;
+  AddressOwners owners_;
+  RowInserter rows_;
+  std::optional<RowInserter> handles_, participants_;
+  Rng& rng_;
+};
+
 }  // namespace
 
 void WriteEraCalls(Context& ctx) {
@@ -103,94 +211,13 @@ void WriteEraCalls(Context& ctx) {
   Database db(key.stagingPath);
   db.Exec(EmbeddedSchema(era.callSchema));
   const auto calls = MakeEraCalls(ctx, rng);
-  const AddressOwners owners(ctx.people);
   const std::string table = era.coreDataCalls ? "ZCALLRECORD" : "call";
   db.Exec("BEGIN");
-  RowInserter ins(db, table);
-  std::optional<RowInserter> handles, participants;
-  if (HasTable(db, "ZHANDLE")) {
-    handles.emplace(db, "ZHANDLE");
-    participants.emplace(db, "Z_2REMOTEPARTICIPANTHANDLES");
-  }
   std::vector<std::pair<int64_t, nlohmann::json>> expected;
-  for (const auto& c : calls) {
-    const bool mail = c.address && c.address->find('@') != std::string::npos;
-    Value address = Null{};
-    if (c.address) {
-      address = era.callAddressBlob ? Value(Blob(c.address->begin(), c.address->end()))
-                                    : Value(*c.address);
-    }
-    Value date;
-    int64_t row;
-    if (era.coreDataCalls) {
-      date = c.when;
-      const bool faceTime = c.kind != CallKind::kPhone;
-      row = ins.Insert({{"Z_ENT", int64_t{2}},
-                        {"Z_OPT", int64_t{1}},
-                        {"ZANSWERED", int64_t{c.answered ? 1 : 0}},
-                        {"ZCALL_CATEGORY", int64_t{c.kind == CallKind::kFaceTimeVideo ? 2 : 1}},
-                        {"ZCALLTYPE", int64_t{c.kind == CallKind::kPhone           ? 1
-                                              : c.kind == CallKind::kFaceTimeVideo ? 8
-                                                                                   : 16}},
-                        {"ZDISCONNECTED_CAUSE", int64_t{0}},
-                        {"ZFACE_TIME_DATA", Null{}},
-                        {"ZFILTERED_OUT_REASON", int64_t{0}},
-                        {"ZHANDLE_TYPE", int64_t{!c.address ? 0
-                                                 : mail     ? 3
-                                                            : 2}},
-                        {"ZJUNKCONFIDENCE", int64_t{0}},
-                        {"ZNUMBER_AVAILABILITY", int64_t{c.address ? 0 : 1}},
-                        {"ZORIGINATED", int64_t{c.outgoing ? 1 : 0}},
-                        {"ZREAD", int64_t{1}},
-                        {"ZVERIFICATIONSTATUS", int64_t{0}},
-                        {"ZDATE", date},
-                        {"ZDURATION", c.duration},
-                        {"ZADDRESS", address},
-                        {"ZISO_COUNTRY_CODE", std::string("us")},
-                        {"ZSERVICE_PROVIDER",
-                         std::string(faceTime ? "com.apple.FaceTime" : "com.apple.Telephony")},
-                        {"ZUNIQUE_ID", rng.Uuid()},
-                        {"ZHASMESSAGE", int64_t{0}}});
-      if (handles && c.address) {
-        const int64_t h = handles->Insert({{"Z_ENT", int64_t{3}},
-                                           {"Z_OPT", int64_t{1}},
-                                           {"ZTYPE", int64_t{mail ? 3 : 2}},
-                                           {"ZNORMALIZEDVALUE", *c.address},
-                                           {"ZVALUE", address}});
-        participants->Insert(
-            {{"Z_2REMOTEPARTICIPANTCALLS", row}, {"Z_3REMOTEPARTICIPANTHANDLES", h}});
-      }
-    } else {
-      date = static_cast<int64_t>(c.when) + kSeconds1970To2001;
-      const auto owner = c.address ? owners.Find(*c.address) : std::nullopt;
-      row = ins.Insert({{"address", address},
-                        {"date", date},
-                        {"duration", static_cast<int64_t>(c.duration)},
-                        {"flags", FlagsOf(c)},
-                        {"id", owner ? PersonRowId(*owner) : int64_t{-1}},
-                        {"name", Null{}},
-                        {"country_code", std::string("310")},
-                        {"network_code", std::string("410")},
-                        {"read", int64_t{1}},
-                        {"assisted", int64_t{0}},
-                        {"originalAddress", address}});
-    }
-    nlohmann::json f;
-    AddDate(f, date, era.coreDataCalls ? DateBase::kSince2001 : DateBase::kSince1970);
-    const bool outgoing = era.coreDataCalls ? c.outgoing : (FlagsOf(c) & 1) != 0;
-    f["direction"] = outgoing ? "outgoing" : "incoming";
-    if (!era.coreDataCalls) f["flags"] = FlagsOf(c);
-    f["answered"] = c.answered;
-    f["duration_raw"] = era.coreDataCalls ? nlohmann::json(c.duration)
-                                          : nlohmann::json(static_cast<int64_t>(c.duration));
-    f["duration_seconds"] = static_cast<int64_t>(c.duration);
-    f["address"] = c.address ? nlohmann::json(*c.address) : nlohmann::json(nullptr);
-    f["address_stored_as"] = !c.address ? "null" : era.callAddressBlob ? "blob" : "text";
-    f["contact"] = ContactRef(ctx.people, c.address ? owners.Find(*c.address) : std::nullopt);
-    f["kind"] = c.kind == CallKind::kPhone           ? "phone"
-                : c.kind == CallKind::kFaceTimeVideo ? "facetime_video"
-                                                     : "facetime_audio";
-    expected.emplace_back(row, std::move(f));
+  {
+    CallWriter w(ctx, db, table, rng);
+    for (const auto& c : calls)
+      expected.push_back(w.Add(c));
   }
   if (era.coreDataCalls) {
     db.Exec(

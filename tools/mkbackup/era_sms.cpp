@@ -230,16 +230,177 @@ class SmsWriter {
   size_t counter_ = 0;
 };
 
-bool HasTrigger(Database& db, const std::string& name) {
-  Statement st(db.handle(), "SELECT 1 FROM sqlite_master WHERE type='trigger' AND name=?");
-  st.Bind({name});
-  return st.Step();
+// The handles and chats: each person's first number (Priya's second one too), the e-mail
+// addresses two people write from (one of them has no phone number at all), a short code,
+// strangers; a chat for each, and a group of the first three.
+struct Conversations {
+  size_t mailFirst = 0;
+  size_t shortCode = 0;
+  int64_t group = 0;
+  std::string room;
+  std::vector<const Handle*> members;
+};
+
+Conversations AddConversations(SmsWriter& w, const Context& ctx, Rng& rng) {
+  Conversations c;
+  for (size_t i = 0; i < ctx.people.size() && w.handles().size() < 2000; ++i) {
+    const Person& p = ctx.people[i];
+    for (size_t n = 0; n < p.phones.size() && n < (i == 6 ? 2u : 1u); ++n) {
+      const bool known = std::any_of(w.handles().begin(), w.handles().end(),
+                                     [&](const Handle& h) { return h.id == p.phones[n].e164; });
+      if (known) continue;  // a number two rows share
+      w.AddHandle(p.phones[n].e164, rng.Percent(60) ? "iMessage" : "SMS",
+                  rng.Percent(50) ? Value(p.phones[n].national) : Value(Null{}));
+    }
+  }
+  c.mailFirst = w.handles().size();
+  w.AddHandle(ctx.people[0].email, "iMessage", Null{});
+  w.AddHandle(ctx.people[4].email, "iMessage", Null{});
+  c.shortCode = w.handles().size();
+  w.AddHandle("32665", "SMS", std::string("32665"));
+  for (int i = 0; i < 3; ++i)
+    w.AddHandle(StrangerNumber(rng).e164, "SMS", Null{});
+  for (auto& h : w.handles()) {
+    h.chat = w.AddChat(h.service + ";-;" + h.id, 45, h.id, h.service, Null{}, std::string());
+    w.Join(h.chat, h.rowId);
+  }
+  c.room = "chat" + std::to_string(rng.Between(100000000, 999999999));
+  c.group = w.AddChat("iMessage;+;" + c.room, 43, c.room, "iMessage", c.room,
+                      std::string("Weekend trip \u26f0\ufe0f"));
+  for (size_t i = 0; i < 3; ++i) {
+    c.members.push_back(&w.handles()[i]);
+    w.Join(c.group, w.handles()[i].rowId);
+  }
+  return c;
 }
 
-bool HasTable(Database& db, const std::string& name) {
-  Statement st(db.handle(), "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?");
-  st.Bind({name});
-  return st.Step();
+const Handle* HandleOf(SmsWriter& w, const Person& person, size_t phone) {
+  if (phone >= person.phones.size()) return nullptr;
+  for (const auto& h : w.handles()) {
+    if (h.id == person.phones[phone].e164) return &h;
+  }
+  return nullptr;
+}
+
+// A message from `from` (null: the owner's group message), without text when `text` is null.
+MessageSpec Incoming(const char* text, const Handle* from) {
+  MessageSpec m;
+  if (text) m.text = text;
+  m.handle = from;
+  return m;
+}
+
+// The messages: the cases every profile holds (kept live), then everyday ones over the 540 days
+// before the backup.
+struct Written {
+  std::set<int64_t> keep;
+  std::vector<int64_t> longRows;  // long enough for overflow pages
+};
+
+Written AddMessages(SmsWriter& w, const Context& ctx, const Conversations& c, Rng& rng) {
+  Written out;
+  const int64_t start = ctx.backupTime - kSeconds1970To2001 - 540LL * 86400;
+  const int64_t step = std::max<int64_t>(60, 500LL * 86400 / std::max(1, ctx.profile.messages));
+  const int64_t last = ctx.backupTime - kSeconds1970To2001 - 3600;  // nothing after the backup
+  int64_t date = start;
+  // `when` of a spec is its distance from the message before (one step when 0).
+  auto add = [&](MessageSpec m) {
+    date = std::min(last, date + (m.when != 0 ? m.when : step));
+    m.when = date;
+    if (m.chat == 0 && m.handle) m.chat = m.handle->chat;
+    return w.AddMessage(m);
+  };
+  const auto& handles = w.handles();
+  MessageSpec pictures = Incoming("Two pictures from the weekend", &handles[0]);
+  pictures.fromMe = true;
+  pictures.attachments = 2;
+  out.keep.insert(add(pictures));
+  MessageSpec attachmentOnly = Incoming(nullptr, &handles[1]);
+  attachmentOnly.attachments = 1;
+  out.keep.insert(add(attachmentOnly));
+  out.keep.insert(
+      add(Incoming("Written from my e-mail address \U0001F4E7", &handles[c.mailFirst])));
+  out.keep.insert(
+      add(Incoming("Marcus here, new phone, no number yet", &handles[c.mailFirst + 1])));
+  if (const Handle* h = HandleOf(w, ctx.people[6], 1))
+    out.keep.insert(add(Incoming("Texting from my work phone", h)));
+  if (const Handle* h = HandleOf(w, ctx.people[8], 0))
+    out.keep.insert(add(Incoming("Parent evening moved to Thursday", h)));
+  out.keep.insert(add(Incoming("Your verification code is 771204", &handles[c.shortCode])));
+  const auto& lines = ChatLines();
+  for (size_t i = 0; i < c.members.size(); ++i) {
+    MessageSpec m =
+        Incoming(i == 0 ? "Who is bringing the tent?" : lines[i * 7].c_str(), c.members[i]);
+    m.chat = c.group;
+    m.room = c.room;
+    out.keep.insert(add(m));
+  }
+  MessageSpec mine = Incoming("I'll bring the tent \u26fa", nullptr);
+  mine.fromMe = true;
+  mine.chat = c.group;
+  mine.room = c.room;
+  out.keep.insert(add(mine));
+
+  const auto fixed = static_cast<int>(out.keep.size());
+  for (int i = fixed; i < ctx.profile.messages; ++i) {
+    const Handle& h =
+        handles[std::min<size_t>(rng.Below(handles.size()), rng.Below(handles.size()))];
+    const bool longText = static_cast<int>(out.longRows.size()) < ctx.profile.longTexts &&
+                          rng.Below(static_cast<uint64_t>(ctx.profile.messages)) <
+                              static_cast<uint64_t>(ctx.profile.longTexts * 4);
+    MessageSpec m;
+    m.text = longText ? LongText(rng, 4500 + rng.Below(6000)) : rng.Pick(lines);
+    m.handle = &h;
+    m.fromMe = rng.Percent(45);
+    m.attachments = rng.Percent(static_cast<unsigned>(ctx.profile.attachmentPercent)) ? 1 : 0;
+    m.when = rng.Between(step / 4, step * 7 / 4);
+    const int64_t id = add(m);
+    if (longText) out.longRows.push_back(id);
+  }
+  return out;
+}
+
+// Deletes messages with their chat links, attachments and attachment links; returns the
+// pending media files that went with them.
+std::set<size_t> DeleteMessages(Context& ctx, Database& db, KeyDatabase& key, const SmsWriter& w,
+                                const Written& written, Rng& rng) {
+  std::set<size_t> goneMedia;
+  db.Exec("BEGIN");
+  const auto doomed = ChooseDeletions(db, key.Table("message"), ctx.profile.messageDeletes,
+                                      written.longRows, written.keep, rng);
+  std::set<int64_t> attachments, links, chatLinks;
+  {
+    Statement st(db.handle(),
+                 "SELECT rowid, attachment_id FROM message_attachment_join WHERE message_id=?");
+    for (int64_t m : doomed) {
+      st.Bind({m});
+      while (st.Step()) {
+        links.insert(std::get<int64_t>(st.Column(0)));
+        attachments.insert(std::get<int64_t>(st.Column(1)));
+      }
+      if (auto it = w.mediaOfMessage().find(m); it != w.mediaOfMessage().end())
+        goneMedia.insert(it->second.begin(), it->second.end());
+      if (auto it = w.chatLinkOf().find(m); it != w.chatLinkOf().end())
+        chatLinks.insert(it->second);
+    }
+  }
+  // Older layouts keep the deleted guids by hand; the newer schemas' triggers do it.
+  if (HasTable(db, "deleted_messages") && !HasTrigger(db, "add_to_deleted_messages")) {
+    Statement guidOf(db.handle(), "SELECT guid FROM message WHERE ROWID=?");
+    Statement insDeleted(db.handle(), "INSERT INTO deleted_messages (guid) VALUES (?)");
+    for (int64_t m : doomed) {
+      guidOf.Bind({m});
+      if (guidOf.Step()) insDeleted.Run({guidOf.Column(0)});
+      guidOf.Reset();
+    }
+  }
+  // The message goes first, as on the phone, so the join triggers find nothing to update.
+  DeleteRows(db, key.Table("message"), doomed, "message");
+  DeleteRows(db, key.Table("chat_message_join"), chatLinks, "chat_message_join");
+  DeleteRows(db, key.Table("attachment"), attachments, "attachment");
+  DeleteRows(db, key.Table("message_attachment_join"), links, "message_attachment_join");
+  db.Exec("COMMIT");
+  return goneMedia;
 }
 
 }  // namespace
@@ -263,115 +424,8 @@ void WriteEraSms(Context& ctx) {
         {{"key", std::string("counter_in_all")}, {"value", std::to_string(ctx.profile.messages)}});
   }
   SmsWriter w(ctx, db, rng);
-
-  // Handles: each person's first number (Priya's second one too), the e-mail addresses two
-  // people write from (one of them has no phone number at all), a short code and strangers.
-  for (size_t i = 0; i < ctx.people.size() && w.handles().size() < 2000; ++i) {
-    const Person& p = ctx.people[i];
-    for (size_t n = 0; n < p.phones.size() && n < (i == 6 ? 2u : 1u); ++n) {
-      const bool known = std::any_of(w.handles().begin(), w.handles().end(),
-                                     [&](const Handle& h) { return h.id == p.phones[n].e164; });
-      if (known) continue;  // a number two rows share
-      w.AddHandle(p.phones[n].e164, rng.Percent(60) ? "iMessage" : "SMS",
-                  rng.Percent(50) ? Value(p.phones[n].national) : Value(Null{}));
-    }
-  }
-  const size_t mailFirst = w.handles().size();
-  w.AddHandle(ctx.people[0].email, "iMessage", Null{});
-  w.AddHandle(ctx.people[4].email, "iMessage", Null{});
-  const size_t shortCode = w.handles().size();
-  w.AddHandle("32665", "SMS", std::string("32665"));
-  for (int i = 0; i < 3; ++i)
-    w.AddHandle(StrangerNumber(rng).e164, "SMS", Null{});
-  for (auto& h : w.handles()) {
-    h.chat = w.AddChat(h.service + ";-;" + h.id, 45, h.id, h.service, Null{}, std::string());
-    w.Join(h.chat, h.rowId);
-  }
-  const std::string room = "chat" + std::to_string(rng.Between(100000000, 999999999));
-  const int64_t group = w.AddChat("iMessage;+;" + room, 43, room, "iMessage", room,
-                                  std::string("Weekend trip \u26f0\ufe0f"));
-  std::vector<const Handle*> members;
-  for (size_t i = 0; i < 3; ++i) {
-    members.push_back(&w.handles()[i]);
-    w.Join(group, w.handles()[i].rowId);
-  }
-  auto handleOfPerson = [&](size_t person, size_t phone) -> const Handle* {
-    const auto& phones = ctx.people[person].phones;
-    if (phone >= phones.size()) return nullptr;
-    for (const auto& h : w.handles()) {
-      if (h.id == phones[phone].e164) return &h;
-    }
-    return nullptr;
-  };
-
-  // The cases every profile holds, then everyday messages.
-  std::set<int64_t> keep;
-  std::vector<int64_t> longRows;
-  const int64_t start = ctx.backupTime - kSeconds1970To2001 - 540LL * 86400;
-  const int64_t step = std::max<int64_t>(60, 500LL * 86400 / std::max(1, ctx.profile.messages));
-  const int64_t last = ctx.backupTime - kSeconds1970To2001 - 3600;  // nothing after the backup
-  int64_t date = start;
-  // `when` of a spec is its distance from the message before (one step when 0).
-  auto add = [&](MessageSpec m) {
-    date = std::min(last, date + (m.when != 0 ? m.when : step));
-    m.when = date;
-    if (m.chat == 0 && m.handle) m.chat = m.handle->chat;
-    return w.AddMessage(m);
-  };
-  const Handle* lena = &w.handles()[0];
-  keep.insert(add({std::string("Two pictures from the weekend"), lena, true, 0, 0, {}, 2}));
-  keep.insert(add({std::nullopt, &w.handles()[1], false, 0, 0, {}, 1}));
-  keep.insert(add({std::string("Written from my e-mail address \U0001F4E7"),
-                   &w.handles()[mailFirst],
-                   false,
-                   0,
-                   0,
-                   {},
-                   0}));
-  keep.insert(add({std::string("Marcus here, new phone, no number yet"),
-                   &w.handles()[mailFirst + 1],
-                   false,
-                   0,
-                   0,
-                   {},
-                   0}));
-  if (const Handle* h = handleOfPerson(6, 1)) {
-    keep.insert(add({std::string("Texting from my work phone"), h, false, 0, 0, {}, 0}));
-  }
-  if (const Handle* h = handleOfPerson(8, 0)) {
-    keep.insert(add({std::string("Parent evening moved to Thursday"), h, false, 0, 0, {}, 0}));
-  }
-  keep.insert(add({std::string("Your verification code is 771204"),
-                   &w.handles()[shortCode],
-                   false,
-                   0,
-                   0,
-                   {},
-                   0}));
-  const auto& lines = ChatLines();
-  for (size_t i = 0; i < members.size(); ++i) {
-    keep.insert(add({std::string(i == 0 ? "Who is bringing the tent?" : lines[i * 7]), members[i],
-                     false, 0, group, room, 0}));
-  }
-  keep.insert(add({std::string("I'll bring the tent \u26fa"), nullptr, true, 0, group, room, 0}));
-
-  const auto fixed = static_cast<int>(keep.size());
-  const auto& handles = w.handles();
-  for (int i = fixed; i < ctx.profile.messages; ++i) {
-    const Handle& h =
-        handles[std::min<size_t>(rng.Below(handles.size()), rng.Below(handles.size()))];
-    const bool longText = static_cast<int>(longRows.size()) < ctx.profile.longTexts &&
-                          rng.Below(static_cast<uint64_t>(ctx.profile.messages)) <
-                              static_cast<uint64_t>(ctx.profile.longTexts * 4);
-    MessageSpec m;
-    m.text = longText ? LongText(rng, 4500 + rng.Below(6000)) : rng.Pick(lines);
-    m.handle = &h;
-    m.fromMe = rng.Percent(45);
-    m.attachments = rng.Percent(static_cast<unsigned>(ctx.profile.attachmentPercent)) ? 1 : 0;
-    m.when = rng.Between(step / 4, step * 7 / 4);
-    const int64_t id = add(m);
-    if (longText) longRows.push_back(id);
-  }
+  const Conversations conversations = AddConversations(w, ctx, rng);
+  const Written written = AddMessages(w, ctx, conversations, rng);
   db.Exec("COMMIT");
 
   RecordTable(db, key, "message",
@@ -383,51 +437,10 @@ void WriteEraSms(Context& ctx) {
   RecordTable(db, key, "chat", {"guid", "style", "chat_identifier", "service_name", "room_name"});
   RecordTable(db, key, "chat_handle_join", {"chat_id", "handle_id"});
   RecordTable(db, key, "chat_message_join", {"chat_id", "message_id"});
-
   std::set<size_t> goneMedia;
-  if (ctx.options.deletions) {
-    db.Exec("BEGIN");
-    const auto doomed =
-        ChooseDeletions(db, key.Table("message"), ctx.profile.messageDeletes, longRows, keep, rng);
-    std::set<int64_t> attachments, links, chatLinks;
-    {
-      Statement st(db.handle(),
-                   "SELECT rowid, attachment_id FROM message_attachment_join WHERE message_id=?");
-      for (int64_t m : doomed) {
-        st.Bind({m});
-        while (st.Step()) {
-          links.insert(std::get<int64_t>(st.Column(0)));
-          attachments.insert(std::get<int64_t>(st.Column(1)));
-        }
-        if (auto it = w.mediaOfMessage().find(m); it != w.mediaOfMessage().end())
-          goneMedia.insert(it->second.begin(), it->second.end());
-        if (auto it = w.chatLinkOf().find(m); it != w.chatLinkOf().end())
-          chatLinks.insert(it->second);
-      }
-    }
-    // Older layouts keep the deleted guids by hand; the newer schemas' triggers do it.
-    if (HasTable(db, "deleted_messages") && !HasTrigger(db, "add_to_deleted_messages")) {
-      Statement guidOf(db.handle(), "SELECT guid FROM message WHERE ROWID=?");
-      Statement insDeleted(db.handle(), "INSERT INTO deleted_messages (guid) VALUES (?)");
-      for (int64_t m : doomed) {
-        guidOf.Bind({m});
-        if (guidOf.Step()) insDeleted.Run({guidOf.Column(0)});
-        guidOf.Reset();
-      }
-    }
-    // The message goes first, as on the phone, so the join triggers find nothing to update.
-    DeleteRows(db, key.Table("message"), doomed, "message");
-    DeleteRows(db, key.Table("chat_message_join"), chatLinks, "chat_message_join");
-    DeleteRows(db, key.Table("attachment"), attachments, "attachment");
-    DeleteRows(db, key.Table("message_attachment_join"), links, "message_attachment_join");
-    db.Exec("COMMIT");
-  }
+  if (ctx.options.deletions) goneMedia = DeleteMessages(ctx, db, key, w, written, rng);
   db.Close();
-  std::vector<PendingMedia> kept;
-  for (size_t i = 0; i < ctx.pendingMedia.size(); ++i) {
-    if (!goneMedia.count(i)) kept.push_back(ctx.pendingMedia[i]);
-  }
-  ctx.pendingMedia = std::move(kept);
+  DropPendingMedia(ctx, goneMedia);
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());
 }

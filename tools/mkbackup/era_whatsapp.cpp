@@ -208,6 +208,90 @@ class WhatsAppWriter {
   std::map<int64_t, std::pair<int64_t, size_t>> mediaOf_;  // message -> (item, pending media)
 };
 
+// The chats: one with each of the first people on WhatsApp, and two groups of three: the first
+// member of Family never writes; in Climbing crew the third member is known only by number.
+std::vector<Session> AddSessions(WhatsAppWriter& w, const Context& ctx, double lastDate) {
+  std::vector<const Person*> onWhatsApp;
+  for (const auto& p : ctx.people) {
+    if (!p.whatsAppJid.empty()) onWhatsApp.push_back(&p);
+  }
+  std::vector<Session> sessions;
+  for (int i = 0; i < ctx.profile.waSessions && i < static_cast<int>(onWhatsApp.size()); ++i) {
+    const Person& p = *onWhatsApp[static_cast<size_t>(i)];
+    sessions.push_back(w.AddSession(p.whatsAppJid, p.first + (p.last.empty() ? "" : " " + p.last),
+                                    false, lastDate));
+  }
+  sessions.push_back(w.AddSession("16125550100-1400000000@g.us", "Family", true, lastDate));
+  for (size_t m = 0; m < 3 && m < onWhatsApp.size(); ++m)
+    w.AddMember(sessions.back(), *onWhatsApp[m], true, m == 0);
+  sessions.push_back(
+      w.AddSession("16125550100-1462000000@g.us", "Climbing crew \U0001F9D7", true, lastDate));
+  for (size_t m = 0; m < 3 && m < onWhatsApp.size(); ++m)
+    w.AddMember(sessions.back(), *onWhatsApp[onWhatsApp.size() > 3 ? m + 1 : m], m != 2, m == 0);
+  return sessions;
+}
+
+struct Written {
+  std::set<int64_t> keep;
+  std::vector<int64_t> longRows;
+};
+
+// The messages: the cases every profile holds (kept live), then everyday ones over the 200 days
+// before the backup. `sessions` ends with the two groups.
+Written AddMessages(WhatsAppWriter& w, const Context& ctx, const std::vector<Session>& sessions,
+                    double lastDate, Rng& rng) {
+  Written out;
+  double date = lastDate - 200.0 * 86400;
+  const double step = 195.0 * 86400 / std::max(1, ctx.profile.waMessages);
+  auto add = [&](const WaSpec& m) {
+    date = std::min(lastDate, date + step * (0.25 + rng.Fraction() * 1.5));
+    const double when = rng.Percent(80) ? date : static_cast<double>(static_cast<int64_t>(date));
+    return w.AddMessage(m, when);
+  };
+  const Session& first = sessions.front();
+  const Session& family = sessions[sessions.size() - 2];
+  const Session& crew = sessions.back();
+  const auto& lines = ChatLines();
+  out.keep.insert(add({&first, true, nullptr, std::string("Hey! Are we still on for Saturday?")}));
+  out.keep.insert(add({&first, false, nullptr, std::string("Yes \U0001F60A see you at 10")}));
+  out.keep.insert(add({&first, false, nullptr, std::nullopt, 1}));
+  out.keep.insert(
+      add({&first, true, nullptr, std::nullopt, 1, std::string("The view from the top")}));
+  out.keep.insert(add({&first, false, nullptr, std::nullopt, 2}));
+  for (const Session* g : {&family, &crew}) {
+    for (size_t m = 0; m < g->members.size(); ++m) {
+      if (g == &family && m == 0) continue;
+      out.keep.insert(add({g, false, &g->members[m], std::string(lines[m * 3 + 1])}));
+    }
+    out.keep.insert(
+        add({g, true, nullptr, std::string(g == &crew ? "I'll bring the rope" : "Ok")}));
+  }
+  out.keep.insert(add({&crew, false, &crew.members[1], std::nullopt, 1}));
+  const int fixed = static_cast<int>(out.keep.size());
+  for (int i = fixed; i < ctx.profile.waMessages; ++i) {
+    const Session& s = sessions[std::min(rng.Below(sessions.size()), rng.Below(sessions.size()))];
+    WaSpec m{&s, rng.Percent(45)};
+    if (s.group && !m.fromMe) {
+      const auto& members = s.members;
+      // The first member of Family never writes.
+      m.member = s.pk == family.pk ? &members[1 + rng.Below(members.size() - 1)]
+                                   : &members[rng.Below(members.size())];
+    }
+    if (rng.Percent(static_cast<unsigned>(ctx.profile.waMediaPercent))) {
+      m.media = rng.Percent(80) ? 1 : 2;
+      if (rng.Percent(25)) m.caption = rng.Pick(lines);
+    } else {
+      const bool longText = static_cast<int>(out.longRows.size()) < ctx.profile.longTexts &&
+                            rng.Below(static_cast<uint64_t>(ctx.profile.waMessages)) <
+                                static_cast<uint64_t>(ctx.profile.longTexts * 4);
+      m.text = longText ? LongText(rng, 5000) : rng.Pick(lines);
+      if (longText) out.longRows.push_back(static_cast<int64_t>(i) + 1);
+    }
+    add(m);
+  }
+  return out;
+}
+
 }  // namespace
 
 void WriteEraWhatsApp(Context& ctx) {
@@ -223,75 +307,8 @@ void WriteEraWhatsApp(Context& ctx) {
   db.Exec("BEGIN");
   WhatsAppWriter w(ctx, db, rng);
   const double lastDate = static_cast<double>(ctx.backupTime - kSeconds1970To2001 - 3600);
-
-  std::vector<const Person*> onWhatsApp;
-  for (const auto& p : ctx.people) {
-    if (!p.whatsAppJid.empty()) onWhatsApp.push_back(&p);
-  }
-  std::vector<Session> sessions;
-  for (int i = 0; i < ctx.profile.waSessions && i < static_cast<int>(onWhatsApp.size()); ++i) {
-    const Person& p = *onWhatsApp[static_cast<size_t>(i)];
-    sessions.push_back(w.AddSession(p.whatsAppJid, p.first + (p.last.empty() ? "" : " " + p.last),
-                                    false, lastDate));
-  }
-  // Two groups of three: the first member of the first group never writes; in the second the
-  // third member is known only by number.
-  sessions.push_back(w.AddSession("16125550100-1400000000@g.us", "Family", true, lastDate));
-  for (size_t m = 0; m < 3 && m < onWhatsApp.size(); ++m)
-    w.AddMember(sessions.back(), *onWhatsApp[m], true, m == 0);
-  sessions.push_back(
-      w.AddSession("16125550100-1462000000@g.us", "Climbing crew \U0001F9D7", true, lastDate));
-  for (size_t m = 0; m < 3 && m < onWhatsApp.size(); ++m)
-    w.AddMember(sessions.back(), *onWhatsApp[onWhatsApp.size() > 3 ? m + 1 : m], m != 2, m == 0);
-  const Session& family = sessions[sessions.size() - 2];
-  const Session& crew = sessions.back();
-
-  std::set<int64_t> keep;
-  std::vector<int64_t> longRows;
-  double date = lastDate - 200.0 * 86400;
-  const double step = 195.0 * 86400 / std::max(1, ctx.profile.waMessages);
-  auto add = [&](const WaSpec& m) {
-    date = std::min(lastDate, date + step * (0.25 + rng.Fraction() * 1.5));
-    const double when = rng.Percent(80) ? date : static_cast<double>(static_cast<int64_t>(date));
-    return w.AddMessage(m, when);
-  };
-  const Session& first = sessions.front();
-  const auto& lines = ChatLines();
-  keep.insert(add({&first, true, nullptr, std::string("Hey! Are we still on for Saturday?")}));
-  keep.insert(add({&first, false, nullptr, std::string("Yes \U0001F60A see you at 10")}));
-  keep.insert(add({&first, false, nullptr, std::nullopt, 1}));
-  keep.insert(add({&first, true, nullptr, std::nullopt, 1, std::string("The view from the top")}));
-  keep.insert(add({&first, false, nullptr, std::nullopt, 2}));
-  for (const Session* g : {&family, &crew}) {
-    for (size_t m = 0; m < g->members.size(); ++m) {
-      if (g == &family && m == 0) continue;
-      keep.insert(add({g, false, &g->members[m], std::string(lines[m * 3 + 1])}));
-    }
-    keep.insert(add({g, true, nullptr, std::string(g == &crew ? "I'll bring the rope" : "Ok")}));
-  }
-  keep.insert(add({&crew, false, &crew.members[1], std::nullopt, 1}));
-  const int fixed = static_cast<int>(keep.size());
-  for (int i = fixed; i < ctx.profile.waMessages; ++i) {
-    const Session& s = sessions[std::min(rng.Below(sessions.size()), rng.Below(sessions.size()))];
-    WaSpec m{&s, rng.Percent(45)};
-    if (s.group && !m.fromMe) {
-      const auto& members = s.members;
-      // The first member of Family never writes.
-      m.member = s.pk == family.pk ? &members[1 + rng.Below(members.size() - 1)]
-                                   : &members[rng.Below(members.size())];
-    }
-    if (rng.Percent(static_cast<unsigned>(ctx.profile.waMediaPercent))) {
-      m.media = rng.Percent(80) ? 1 : 2;
-      if (rng.Percent(25)) m.caption = rng.Pick(lines);
-    } else {
-      const bool longText = static_cast<int>(longRows.size()) < ctx.profile.longTexts &&
-                            rng.Below(static_cast<uint64_t>(ctx.profile.waMessages)) <
-                                static_cast<uint64_t>(ctx.profile.longTexts * 4);
-      m.text = longText ? LongText(rng, 5000) : rng.Pick(lines);
-      if (longText) longRows.push_back(static_cast<int64_t>(i) + 1);
-    }
-    add(m);
-  }
+  const std::vector<Session> sessions = AddSessions(w, ctx, lastDate);
+  const Written written = AddMessages(w, ctx, sessions, lastDate, rng);
   w.Finish();
   db.Exec("COMMIT");
 
@@ -305,8 +322,8 @@ void WriteEraWhatsApp(Context& ctx) {
   std::set<size_t> goneMedia;
   if (ctx.options.deletions) {
     db.Exec("BEGIN");
-    const auto doomed =
-        ChooseDeletions(db, key.Table("ZWAMESSAGE"), ctx.profile.waDeletes, longRows, keep, rng);
+    const auto doomed = ChooseDeletions(db, key.Table("ZWAMESSAGE"), ctx.profile.waDeletes,
+                                        written.longRows, written.keep, rng);
     std::set<int64_t> doomedItems;
     for (int64_t m : doomed) {
       auto it = w.mediaOf().find(m);
@@ -319,11 +336,7 @@ void WriteEraWhatsApp(Context& ctx) {
     db.Exec("COMMIT");
   }
   db.Close();
-  std::vector<PendingMedia> kept;
-  for (size_t i = 0; i < ctx.pendingMedia.size(); ++i) {
-    if (!goneMedia.count(i)) kept.push_back(ctx.pendingMedia[i]);
-  }
-  ctx.pendingMedia = std::move(kept);
+  DropPendingMedia(ctx, goneMedia);
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());
 }

@@ -49,6 +49,14 @@ void WriteOtherFiles(Context& ctx) {
 
 }  // namespace
 
+void DropPendingMedia(Context& ctx, const std::set<size_t>& gone) {
+  std::vector<PendingMedia> kept;
+  for (size_t i = 0; i < ctx.pendingMedia.size(); ++i) {
+    if (!gone.count(i)) kept.push_back(ctx.pendingMedia[i]);
+  }
+  ctx.pendingMedia = std::move(kept);
+}
+
 void FinishDatabase(Context& ctx, KeyDatabase& key) {
   const fs::path staged = key.stagingPath;
   if (fs::exists(staged.string() + "-journal")) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ void WritePlists(Context& ctx);
 nlohmann::json BuildAnswerKey(const Context& ctx);
 void ClassifyMedia(MediaRecord& m);
 void AddOtherCandidates(Context& ctx);
+
+// Forgets the pending media files at `gone` (indices into ctx.pendingMedia): their rows were
+// deleted, so the files left the device with them.
+void DropPendingMedia(Context& ctx, const std::set<size_t>& gone);
 
 // Closes nothing: moves a finished database from staging into the backup, then reads it back
 // to mark which deleted rows survive in its bytes.

@@ -34,6 +34,24 @@ int64_t RowInserter::Insert(const NamedValues& values) {
 
 namespace {
 
+bool HasSchemaObject(Database& db, const char* type, const std::string& name) {
+  Statement st(db.handle(), "SELECT 1 FROM sqlite_master WHERE type=? AND name=?");
+  st.Bind({std::string(type), name});
+  return st.Step();
+}
+
+}  // namespace
+
+bool HasTable(Database& db, const std::string& name) {
+  return HasSchemaObject(db, "table", name);
+}
+
+bool HasTrigger(Database& db, const std::string& name) {
+  return HasSchemaObject(db, "trigger", name);
+}
+
+namespace {
+
 void NewGuid(sqlite3_context* context, int, sqlite3_value**) {
   auto* rng = static_cast<Rng*>(sqlite3_user_data(context));
   const std::string guid = rng->Uuid();

@@ -33,6 +33,10 @@ class RowInserter {
   std::map<std::string, std::unique_ptr<Statement>> statements_;  // by column list
 };
 
+// Whether the database's schema holds a table (a trigger) of that name.
+bool HasTable(Database& db, const std::string& name);
+bool HasTrigger(Database& db, const std::string& name);
+
 // The functions of the phone's own that its schemas name in defaults and triggers
 // (ab_generate_guid, ab_update_value_from_trigger, delete_attachment_path,
 // before_delete_attachment_path), so that the phone's triggers run as on the device. Generated
