@@ -15,6 +15,9 @@
 
 #include "tests/mkbackup/generated_backup.h"
 #include "tests/mkbackup/typedstream_reader.h"
+#include "tools/decrypt/backup_decryptor.h"
+#include "tools/encrypt/backup_encryptor.h"
+#include "tools/mkbackup/hostile.h"
 #include "tools/mkbackup/typedstream.h"
 
 namespace qm::mkbackup::testing {
@@ -674,6 +677,60 @@ TEST(Eras, SameSeedGivesTheSameBytes) {
       ++files;
     }
     EXPECT_GT(files, 40);
+  }
+}
+
+// With --encrypt an era's backup is replaced by its encrypted twin, which the decryption tool's
+// library turns back into the plain backup's files, byte for byte.
+TEST(Eras, EncryptedBackupsDecryptToThePlainTwin) {
+  for (const std::string era : {"ios6", "ios17"}) {
+    SCOPED_TRACE(era);
+    Options o = ForEra(era);
+    o.profile = "tiny";
+    o.seed = 5;
+    qm::EncryptOptions enc;
+    enc.password = "era secret";
+    enc.dpIterations = enc.iterations = 10;
+    o.afterWrite = [enc](const fs::path& folder, json& key) {
+      std::string error;
+      if (qm::EncryptBackupInPlace(folder.string(), enc, &error) != 0)
+        throw std::runtime_error(error);
+      key["device"]["encrypted"] = true;
+    };
+    const GeneratedBackup encrypted = Generated(o, "era-encrypted-" + era);
+    const GeneratedBackup& plain = EraBackup(era);
+    EXPECT_EQ(encrypted.key["databases"], plain.key["databases"]);
+    const fs::path out = encrypted.folder.parent_path() / ("era-decrypted-" + era);
+    std::ostringstream log;
+    qm::DecryptSummary summary;
+    ASSERT_EQ(qm::DecryptBackupFolder(encrypted.folder.string(), out.string(), "era secret", log,
+                                      &summary),
+              0)
+        << log.str();
+    int files = 0;
+    for (const json& m : plain.key["manifest"]) {
+      if (m["kind"] != "file") continue;
+      EXPECT_EQ(ReadBytes(out / m["file_id"].get<std::string>()),
+                ReadBytes(plain.folder / m["backup_path"].get<std::string>()))
+          << m["relative_path"];
+      ++files;
+    }
+    EXPECT_EQ(summary.filesDecrypted, static_cast<size_t>(files));
+  }
+}
+
+// The hostile texts are planted into every era's stores, whatever their layout.
+TEST(Eras, HostileNamesApplyToEveryEra) {
+  for (const auto& era : kEras) {
+    SCOPED_TRACE(era);
+    const GeneratedBackup& b = EraBackup(era);
+    const fs::path copy = b.folder.parent_path() / ("era-hostile-" + era);
+    fs::copy(b.folder, copy, fs::copy_options::recursive);
+    ASSERT_NO_THROW(ApplyHostile("names-hostile", copy, b.key));
+    const Db sms(copy / b.key["databases"]["sms"]["backup_path"].get<std::string>());
+    EXPECT_EQ(sms.One("SELECT text FROM message ORDER BY ROWID LIMIT 1"), HostileTexts()[0]);
+    const Db book(copy / b.key["databases"]["addressbook"]["backup_path"].get<std::string>());
+    EXPECT_EQ(book.One("SELECT First FROM ABPerson ORDER BY ROWID LIMIT 1"), HostileTexts()[0]);
   }
 }
 
