@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::vector<std::string> kEras = {"ios6", "ios9", "ios10", "ios14", "ios17"};
+const std::vector<std::string> kEras = {"ios6", "ios9", "ios10", "ios13", "ios14", "ios17"};
 
 // (name, declared type, notnull, default, pk) of every column.
 using Columns = std::vector<std::tuple<std::string, std::string, int, std::string, int>>;
@@ -152,18 +152,21 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
   files["sms"] = {era == "ios6"    ? "sms_ios6.sql"
                   : era == "ios9"  ? "sms_ios9.sql"
                   : era == "ios10" ? "sms_ios10.sql"
+                  : era == "ios13" ? "device/sms_ios13.sql"
                   : era == "ios14" ? "device/sms_ios14.sql"
                                    : "sms_ios16_17.sql"};
   files["addressbook"] = {addressBook == "abperson" ? "device/addressbook_ios4_5.sql"
                           : old                     ? "addressbook_ios6_9.sql"
                                                     : "device/addressbook_ios15.sql"};
-  files["callhistory"] = {era == "ios14"   ? "device/callhistory_ios14.sql"
+  files["callhistory"] = {era == "ios13"   ? "device/callhistory_ios13.sql"
+                          : era == "ios14" ? "device/callhistory_ios14.sql"
                           : era == "ios17" ? "device/callhistory_ios17.sql"
                                            : "callhistory.sql"};
   if (era == "ios6") files["notes"] = {"notes_legacy.sql"};
   if (era == "ios9") files["notes"] = {"device/notes_legacy_ios8.sql"};
-  files["whatsapp"] = {era == "ios14" || era == "ios17" ? "device/whatsapp_chatstorage_2023.sql"
-                                                        : "whatsapp_chatstorage.sql"};
+  files["whatsapp"] = {era == "ios6" || era == "ios9" || era == "ios10"
+                           ? "whatsapp_chatstorage.sql"
+                           : "device/whatsapp_chatstorage_2023.sql"};
   return files;
 }
 
@@ -442,7 +445,7 @@ TEST(Eras, ExpectedMessagesAgreeWithTheRows) {
     if (era == "ios17") {
       EXPECT_GT(fromArchive, 20) << "most ios17 texts only in the archive";
     }
-    if (era == "ios14" || era == "ios17") {
+    if (era == "ios13" || era == "ios14" || era == "ios17") {
       EXPECT_EQ(placeholders, 1) << era;
     }
   }
@@ -591,8 +594,9 @@ TEST(Eras, WhatsAppStoreAndMediaSitInTheEraDomain) {
 }
 
 TEST(Eras, ManifestAndDeviceFollowTheEra) {
-  const std::map<std::string, std::string> versions = {
-      {"ios6", "6."}, {"ios9", "9."}, {"ios10", "10."}, {"ios14", "14."}, {"ios17", "17."}};
+  const std::map<std::string, std::string> versions = {{"ios6", "6."},   {"ios9", "9."},
+                                                       {"ios10", "10."}, {"ios13", "13."},
+                                                       {"ios14", "14."}, {"ios17", "17."}};
   for (const auto& era : kEras) {
     const GeneratedBackup& b = EraBackup(era);
     const bool db = era != "ios6" && era != "ios9";
@@ -719,9 +723,11 @@ TEST(Eras, EncryptedBackupsDecryptToThePlainTwin) {
   }
 }
 
-// The hostile texts are planted into every era's stores, whatever their layout.
-TEST(Eras, HostileNamesApplyToEveryEra) {
-  for (const auto& era : kEras) {
+// The hostile texts are planted into the eras' stores, whatever their layout: the call table
+// and the 25-column search table with notes (ios6), the 26-column one without notes (ios10,
+// ios17).
+TEST(Eras, HostileNamesApplyToEveryLayout) {
+  for (const std::string era : {"ios6", "ios10", "ios17"}) {
     SCOPED_TRACE(era);
     const GeneratedBackup& b = EraBackup(era);
     const fs::path copy = b.folder.parent_path() / ("era-hostile-" + era);

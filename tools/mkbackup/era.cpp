@@ -75,7 +75,24 @@ std::vector<Era> MakeEras() {
   e.whatsAppMediaRoot = "Message/";
   eras.push_back(e);
 
-  // iOS 14: nanosecond dates, the phone's own sms.db triggers, the WhatsApp store of 2023.
+  // iOS 13: nanosecond dates in the 68-column message table, the phone's own sms.db triggers,
+  // the 24-column call record, the WhatsApp store of 2023.
+  e.name = "ios13";
+  e.productVersion = "13.4.1";
+  e.buildVersion = "17E262";
+  e.productType = "iPhone11,2";
+  e.productName = "iPhone XS";
+  e.backupTime = 1589560929;  // 2020-05-15T16:42:09Z
+  e.smsSchema = "sms_ios13";
+  e.messageColumns = 68;
+  e.nanosecondDates = true;
+  e.attachmentPlaceholder = true;
+  e.callSchema = "callhistory_ios13";
+  e.callColumns = 24;
+  e.whatsAppSchema = "whatsapp_2023";
+  eras.push_back(e);
+
+  // iOS 14: the 74-column message table, the 25-column call record.
   e.name = "ios14";
   e.productVersion = "14.3";
   e.buildVersion = "18C66";
@@ -84,11 +101,8 @@ std::vector<Era> MakeEras() {
   e.backupTime = 1612988142;  // 2021-02-10T20:15:42Z
   e.smsSchema = "sms_ios14";
   e.messageColumns = 74;
-  e.nanosecondDates = true;
-  e.attachmentPlaceholder = true;
   e.callSchema = "callhistory_ios14";
   e.callColumns = 25;
-  e.whatsAppSchema = "whatsapp_2023";
   eras.push_back(e);
 
   // iOS 17: 84-column messages whose text mostly lives only in the archive, the 30-column call
@@ -120,8 +134,8 @@ const Era* EraByName(const std::string& name) {
 }
 
 const std::vector<std::string>& EraNames() {
-  static const std::vector<std::string> names = {"classic", "ios6",  "ios9",
-                                                 "ios10",   "ios14", "ios17"};
+  static const std::vector<std::string> names = {"classic", "ios6",  "ios9", "ios10",
+                                                 "ios13",   "ios14", "ios17"};
   return names;
 }
 

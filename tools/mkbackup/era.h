@@ -18,7 +18,7 @@ enum class MessageBody {
 };
 
 struct Era {
-  std::string name;  // ios6, ios9, ios10, ios14, ios17
+  std::string name;  // ios6, ios9, ios10, ios13, ios14, ios17
   // The device as Info.plist and Manifest.plist name it.
   std::string productVersion;
   std::string buildVersion;

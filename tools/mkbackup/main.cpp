@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   app.add_option("--seed", o.seed, "Seed of the pseudo-random choices");
   app.add_option("--era", o.era,
                  "Table layouts to write: classic (the layouts the positional decoders read), or "
-                 "the phones of ios6, ios9, ios10, ios14, ios17")
+                 "the phones of ios6, ios9, ios10, ios13, ios14, ios17")
       ->check(CLI::IsMember(qm::mkbackup::EraNames()));
   app.add_option("--addressbook", o.addressBook,
                  "fts (with the full-text search table) or abperson (ios6 only: the iOS 4-5 "
