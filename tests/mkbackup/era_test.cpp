@@ -724,10 +724,10 @@ TEST(Eras, EncryptedBackupsDecryptToThePlainTwin) {
 }
 
 // The hostile texts are planted into the eras' stores, whatever their layout: the call table
-// and the 25-column search table with notes (ios6), the 26-column one without notes (ios10,
-// ios17).
+// and the 25-column search table with notes (ios6), the 26-column one without notes and the
+// address book's triggers (ios17).
 TEST(Eras, HostileNamesApplyToEveryLayout) {
-  for (const std::string era : {"ios6", "ios10", "ios17"}) {
+  for (const std::string era : {"ios6", "ios17"}) {
     SCOPED_TRACE(era);
     const GeneratedBackup& b = EraBackup(era);
     const fs::path copy = b.folder.parent_path() / ("era-hostile-" + era);
