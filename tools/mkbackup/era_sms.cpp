@@ -243,12 +243,11 @@ struct Conversations {
 
 Conversations AddConversations(SmsWriter& w, const Context& ctx, Rng& rng) {
   Conversations c;
+  std::set<std::string> known;
   for (size_t i = 0; i < ctx.people.size() && w.handles().size() < 2000; ++i) {
     const Person& p = ctx.people[i];
     for (size_t n = 0; n < p.phones.size() && n < (i == 6 ? 2u : 1u); ++n) {
-      const bool known = std::any_of(w.handles().begin(), w.handles().end(),
-                                     [&](const Handle& h) { return h.id == p.phones[n].e164; });
-      if (known) continue;  // a number two rows share
+      if (!known.insert(p.phones[n].e164).second) continue;  // a number two rows share
       w.AddHandle(p.phones[n].e164, rng.Percent(60) ? "iMessage" : "SMS",
                   rng.Percent(50) ? Value(p.phones[n].national) : Value(Null{}));
     }
