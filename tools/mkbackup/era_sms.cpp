@@ -44,7 +44,7 @@ const AttachmentStyle kStyles[] = {
 };
 
 // One message to write, with what the key expects of it.
-struct MessageSpec {
+struct MessagePlan {
   std::optional<std::string> text = std::nullopt;
   const Handle* handle = nullptr;  // null: none (handle_id 0, a message of the owner's)
   bool fromMe = false;
@@ -104,7 +104,7 @@ class SmsWriter {
     chatHandles_.Insert({{"chat_id", chat}, {"handle_id", handle}});
   }
 
-  int64_t AddMessage(const MessageSpec& m) {
+  int64_t AddMessage(const MessagePlan& m) {
     const std::string service = m.handle ? m.handle->service : "iMessage";
     const bool attachmentOnly = !m.text && m.attachments > 0;
     std::optional<std::string> shown = m.text;
@@ -115,34 +115,19 @@ class SmsWriter {
     for (int i = 0; i < m.attachments; ++i)
       transferGuids.push_back(rng_.Uuid());
 
-    // Where the body goes.
-    Value text = Null{}, archive = Null{};
-    std::string source;
-    if (shown) {
-      const bool archived = era_.body != MessageBody::kText;
-      const bool textToo = era_.body != MessageBody::kMostlyArchive || rng_.Percent(30);
-      if (archived) {
-        std::vector<ArchivedAttribute> attributes = {{"__kIMMessagePartAttributeName", 0}};
-        if (attachmentOnly) {
-          attributes.push_back({"__kIMFileTransferGUIDAttributeName", transferGuids[0]});
-        }
-        archive = ArchivedAttributedString(*shown, attributes);
-      }
-      if (!archived || textToo) text = *shown;
-      source = std::holds_alternative<Null>(text) ? "attributedBody" : "text";
-    }
+    const Body body = PlaceBody(shown, attachmentOnly ? transferGuids[0] : std::string());
     const Value date = Stored(m.when);
     const Value read = m.fromMe ? Value(int64_t{0}) : Stored(m.when + rng_.Between(5, 900));
     const Value delivered = m.fromMe ? Stored(m.when + rng_.Between(1, 30)) : Value(int64_t{0});
     const int64_t row = messages_.Insert({
         {"guid", guid},
-        {"text", text},
+        {"text", body.text},
         {"handle_id", m.handle ? m.handle->rowId : int64_t{0}},
         {"service", service},
         {"account",
          service == "SMS" ? std::string("p:") + kOwnerNumber : std::string("e:") + kOwnerMail},
         {"account_guid", account_},
-        {"attributedBody", archive},
+        {"attributedBody", body.archive},
         {"version", int64_t{10}},
         {"type", int64_t{0}},
         {"country", service == "SMS" ? Value(std::string("us")) : Value(Null{})},
@@ -167,19 +152,7 @@ class SmsWriter {
     for (int i = 0; i < m.attachments; ++i)
       names.push_back(AddAttachment(row, m.when, m.fromMe, transferGuids[static_cast<size_t>(i)]));
 
-    nlohmann::json f;
-    f["guid"] = guid;
-    AddDate(f, date, DateBase::kSince2001);
-    f["is_from_me"] = m.fromMe;
-    f["handle_id"] = m.handle ? m.handle->rowId : 0;
-    f["address"] = m.handle ? nlohmann::json(m.handle->id) : nlohmann::json(nullptr);
-    f["contact"] = ContactRef(ctx_.people, m.handle ? owners_.Find(m.handle->id) : std::nullopt);
-    f["service"] = service;
-    f["text"] = shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
-    f["text_source"] = source.empty() ? nlohmann::json(nullptr) : nlohmann::json(source);
-    f["attachments"] = names;
-    f["room"] = m.room ? nlohmann::json(*m.room) : nlohmann::json(nullptr);
-    ctx_.expected["messages"].push_back({"sms", "message", row, std::move(f)});
+    Expect(m, row, guid, date, shown, body.source, names);
     return row;
   }
 
@@ -187,6 +160,47 @@ class SmsWriter {
   const std::map<int64_t, int64_t>& chatLinkOf() const { return chatLinkOf_; }
 
  private:
+  // Where a body goes in the era: the text column, the archive, or both.
+  struct Body {
+    Value text = Null{};
+    Value archive = Null{};
+    std::string source;  // text, attributedBody, or empty without a body
+  };
+  Body PlaceBody(const std::optional<std::string>& shown, const std::string& transferGuid) {
+    Body b;
+    if (!shown) return b;
+    const bool archived = era_.body != MessageBody::kText;
+    const bool textToo = era_.body != MessageBody::kMostlyArchive || rng_.Percent(30);
+    if (archived) {
+      std::vector<ArchivedAttribute> attributes = {{"__kIMMessagePartAttributeName", 0}};
+      if (!transferGuid.empty())
+        attributes.push_back({"__kIMFileTransferGUIDAttributeName", transferGuid});
+      b.archive = ArchivedAttributedString(*shown, attributes);
+    }
+    if (!archived || textToo) b.text = *shown;
+    b.source = std::holds_alternative<Null>(b.text) ? "attributedBody" : "text";
+    return b;
+  }
+
+  // What the key expects of the message.
+  void Expect(const MessagePlan& m, int64_t row, const std::string& guid, const Value& date,
+              const std::optional<std::string>& shown, const std::string& source,
+              const std::vector<std::string>& attachments) {
+    nlohmann::json f;
+    f["guid"] = guid;
+    AddDate(f, date, DateBase::kSince2001);
+    f["is_from_me"] = m.fromMe;
+    f["handle_id"] = m.handle ? m.handle->rowId : 0;
+    f["address"] = m.handle ? nlohmann::json(m.handle->id) : nlohmann::json(nullptr);
+    f["contact"] = ContactRef(ctx_.people, m.handle ? owners_.Find(m.handle->id) : std::nullopt);
+    f["service"] = m.handle ? m.handle->service : "iMessage";
+    f["text"] = shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
+    f["text_source"] = source.empty() ? nlohmann::json(nullptr) : nlohmann::json(source);
+    f["attachments"] = attachments;
+    f["room"] = m.room ? nlohmann::json(*m.room) : nlohmann::json(nullptr);
+    ctx_.expected["messages"].push_back({"sms", "message", row, std::move(f)});
+  }
+
   Value Stored(int64_t seconds2001) {
     if (!era_.nanosecondDates) return seconds2001;
     return seconds2001 * 1000000000LL + static_cast<int64_t>(rng_.Below(1000000000));
@@ -282,8 +296,8 @@ const Handle* HandleOf(SmsWriter& w, const Person& person, size_t phone) {
 }
 
 // A message from `from` (null: the owner's group message), without text when `text` is null.
-MessageSpec Incoming(const char* text, const Handle* from) {
-  MessageSpec m;
+MessagePlan Incoming(const char* text, const Handle* from) {
+  MessagePlan m;
   if (text) m.text = text;
   m.handle = from;
   return m;
@@ -302,19 +316,19 @@ Written AddMessages(SmsWriter& w, const Context& ctx, const Conversations& c, Rn
   const int64_t step = std::max<int64_t>(60, 500LL * 86400 / std::max(1, ctx.profile.messages));
   const int64_t last = ctx.backupTime - kSeconds1970To2001 - 3600;  // nothing after the backup
   int64_t date = start;
-  // `when` of a spec is its distance from the message before (one step when 0).
-  auto add = [&](MessageSpec m) {
+  // `when` of a plan is its distance from the message before (one step when 0).
+  auto add = [&](MessagePlan m) {
     date = std::min(last, date + (m.when != 0 ? m.when : step));
     m.when = date;
     if (m.chat == 0 && m.handle) m.chat = m.handle->chat;
     return w.AddMessage(m);
   };
   const auto& handles = w.handles();
-  MessageSpec pictures = Incoming("Two pictures from the weekend", &handles[0]);
+  MessagePlan pictures = Incoming("Two pictures from the weekend", &handles[0]);
   pictures.fromMe = true;
   pictures.attachments = 2;
   out.keep.insert(add(pictures));
-  MessageSpec attachmentOnly = Incoming(nullptr, &handles[1]);
+  MessagePlan attachmentOnly = Incoming(nullptr, &handles[1]);
   attachmentOnly.attachments = 1;
   out.keep.insert(add(attachmentOnly));
   out.keep.insert(
@@ -328,13 +342,13 @@ Written AddMessages(SmsWriter& w, const Context& ctx, const Conversations& c, Rn
   out.keep.insert(add(Incoming("Your verification code is 771204", &handles[c.shortCode])));
   const auto& lines = ChatLines();
   for (size_t i = 0; i < c.members.size(); ++i) {
-    MessageSpec m =
+    MessagePlan m =
         Incoming(i == 0 ? "Who is bringing the tent?" : lines[i * 7].c_str(), c.members[i]);
     m.chat = c.group;
     m.room = c.room;
     out.keep.insert(add(m));
   }
-  MessageSpec mine = Incoming("I'll bring the tent \u26fa", nullptr);
+  MessagePlan mine = Incoming("I'll bring the tent \u26fa", nullptr);
   mine.fromMe = true;
   mine.chat = c.group;
   mine.room = c.room;
@@ -347,7 +361,7 @@ Written AddMessages(SmsWriter& w, const Context& ctx, const Conversations& c, Rn
     const bool longText = static_cast<int>(out.longRows.size()) < ctx.profile.longTexts &&
                           rng.Below(static_cast<uint64_t>(ctx.profile.messages)) <
                               static_cast<uint64_t>(ctx.profile.longTexts * 4);
-    MessageSpec m;
+    MessagePlan m;
     m.text = longText ? LongText(rng, 4500 + rng.Below(6000)) : rng.Pick(lines);
     m.handle = &h;
     m.fromMe = rng.Percent(45);

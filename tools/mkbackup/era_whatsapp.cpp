@@ -35,7 +35,7 @@ struct Session {
 };
 
 // One message to write: media 0 none, 1 picture, 2 video.
-struct WaSpec {
+struct WaPlan {
   const Session* session;
   bool fromMe = false;
   const Member* member = nullptr;
@@ -103,7 +103,7 @@ class WhatsAppWriter {
     s.members.push_back({pk, p.whatsAppJid, name});
   }
 
-  int64_t AddMessage(const WaSpec& m, double when) {
+  int64_t AddMessage(const WaPlan& m, double when) {
     const int64_t pk = ++messageCount_;
     const Session& s = *m.session;
     Value mediaItem = Null{};
@@ -243,7 +243,7 @@ Written AddMessages(WhatsAppWriter& w, const Context& ctx, const std::vector<Ses
   Written out;
   double date = lastDate - 200.0 * 86400;
   const double step = 195.0 * 86400 / std::max(1, ctx.profile.waMessages);
-  auto add = [&](const WaSpec& m) {
+  auto add = [&](const WaPlan& m) {
     date = std::min(lastDate, date + step * (0.25 + rng.Fraction() * 1.5));
     const double when = rng.Percent(80) ? date : static_cast<double>(static_cast<int64_t>(date));
     return w.AddMessage(m, when);
@@ -270,7 +270,7 @@ Written AddMessages(WhatsAppWriter& w, const Context& ctx, const std::vector<Ses
   const int fixed = static_cast<int>(out.keep.size());
   for (int i = fixed; i < ctx.profile.waMessages; ++i) {
     const Session& s = sessions[std::min(rng.Below(sessions.size()), rng.Below(sessions.size()))];
-    WaSpec m{&s, rng.Percent(45)};
+    WaPlan m{&s, rng.Percent(45)};
     if (s.group && !m.fromMe) {
       const auto& members = s.members;
       // The first member of Family never writes.
