@@ -207,24 +207,17 @@ bool ReadKnownTable(PageReader& reader, const std::string& table, json& out, int
     rc = ReadRecords<AttachmentLink>(reader, table, decodeAttachmentLinkRow, out);
   else if (is("ABPersonFullTextSearch_content"))
     rc = ReadRecords<ContactEntry>(reader, table, decodeContactRow, out);
-  else if (is("ZCALLRECORD")) {
-    reader.callFlavour = 1;
+  else if (is("ZCALLRECORD"))
     rc = ReadRecords<CallEntry>(reader, table, decodeCallRecordRow, out);
-  } else if (is("call")) {
-    reader.callFlavour = 0;
+  else if (is("call"))
     rc = ReadRecords<CallEntry>(reader, table, decodeCallRow, out);
-  } else if (is("ZNOTE"))
+  else if (is("ZNOTE"))
     rc = ReadRecords<NoteEntry>(reader, table, decodeNoteRow, out);
   else if (is("ZNOTEBODY"))
     rc = ReadRecords<NoteEntry>(reader, table, decodeNoteBodyRow, out);
-  else if (is("ZWAMESSAGE")) {
-    uint32_t root;
-    std::string sql;
-    TableDeclaration decl;
-    if (reader.findTable(table, root, sql) && ParseCreateTable(sql, decl))
-      reader.waMessageColumns = decl.columns;
+  else if (is("ZWAMESSAGE"))
     rc = ReadRecords<WaMessage>(reader, table, decodeWaMessageRow, out);
-  } else if (is("ZWACHATSESSION"))
+  else if (is("ZWACHATSESSION"))
     rc = ReadRecords<WaSession>(reader, table, decodeWaSessionRow, out);
   else if (is("ZWAGROUPMEMBER"))
     rc = ReadRecords<WaMember>(reader, table, decodeWaMemberRow, out);

@@ -1,8 +1,8 @@
 // The deleted-row searches over arbitrary page bytes: three pages of a small database whose
 // schema names a few known tables, one the tables' root and two free-list leaves behind a
 // trunk. Every table is read whole (live rows, the four page searches and the later ones, the
-// free-page search); the page searches also run alone over the first page with a column count
-// taken from the input.
+// free-page search); the message table declares a column count taken from the input, and the
+// page searches also run alone over the first page with that count.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,7 +50,16 @@ std::string SchemaCell(int64_t key, const std::string& type, const std::string& 
   return cell + record;
 }
 
-std::string Skeleton() {
+// A message table of `n` columns: the key, the identifier and the text, then plain columns.
+std::string MessageTable(uint32_t n) {
+  std::string sql = "CREATE TABLE message (ROWID INTEGER PRIMARY KEY";
+  const char* named[] = {", guid TEXT", ", text TEXT"};
+  for (uint32_t c = 1; c < n; ++c)
+    sql += c <= 2 ? std::string(named[c - 1]) : ", c" + std::to_string(c);
+  return sql + ")";
+}
+
+std::string Skeleton(uint32_t n) {
   std::string file(5 * kPage, '\0');
   std::memcpy(file.data(), "SQLite format 3", 16);
   file[16] = static_cast<char>(kPage >> 8), file[17] = static_cast<char>(kPage & 0xFF);
@@ -68,7 +77,7 @@ std::string Skeleton() {
       SchemaCell(2, "table", "ZNOTEBODY", "ZNOTEBODY",
                  "CREATE TABLE ZNOTEBODY (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT "
                  "INTEGER, ZOWNER INTEGER, ZCONTENT TEXT, ZX VARCHAR, ZY BLOB)"),
-      SchemaCell(3, "index", "i", "message", ""),
+      SchemaCell(3, "table", "message", "message", MessageTable(n)),
   };
   uint32_t top = kPage;
   uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
@@ -95,11 +104,10 @@ void Read(qm::PageReader& reader, const char* table, qm::RowDecoder<Record> deco
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string skeleton = Skeleton();
   if (size < 1) return 0;
   const uint32_t n = 1 + data[0] % 60;
   ++data, --size;
-  std::string file = skeleton;
+  std::string file = Skeleton(n);
   // The input fills page 2, then pages 4 and 5.
   const size_t first = size < kPage ? size : kPage;
   std::memcpy(file.data() + kPage, data, first);
@@ -126,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.openImage(file) != 0) return 0;
   Read<qm::SmsHandle>(reader, "handle", qm::decodeHandleRow);
   Read<qm::NoteEntry>(reader, "ZNOTEBODY", qm::decodeNoteBodyRow);
-  reader.messageColumns = n;
   Read<qm::SmsMessage>(reader, "message", qm::decodeMessageRow);
   return 0;
 }

@@ -26,16 +26,16 @@ void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32
   }
 }
 
-int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
+int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
+  PageReader& reader = table.reader();
   if (!reader.isOpen()) return kInvalidInput;
   PageBuffer first;
   int rc = reader.readPage(0, first);
   if (rc != kOk) return rc;
-  reader.tableName = std::string(table);
-  reader.liveColumns = 0;
+  table.prepare();
   int last = kOk;
-  TableRecovery recovery(reader);
-  for (const uint32_t root : reader.findRootPages(table)) {
+  TableRecovery recovery(table);
+  for (const uint32_t root : reader.findRootPages(table.table())) {
     LeafMap leaves;
     rc = reader.collectLeaves(root, leaves);
     if (rc != kOk) last = rc;
@@ -62,6 +62,11 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
     if (rc != kOk) last = rc;
   }
   return last;
+}
+
+int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
+  TableContext context(reader, table);
+  return readTableRows(context, visitor, recover);
 }
 
 }  // namespace qm
