@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace qm::mkbackup::testing {
@@ -74,6 +75,18 @@ const GeneratedBackup& ModernBackup() {
 const std::vector<const GeneratedBackup*>& BothBackups() {
   static const std::vector<const GeneratedBackup*> both = {&ClassicBackup(), &ModernBackup()};
   return both;
+}
+
+const GeneratedBackup& EraBackup(const std::string& era) {
+  static std::map<std::string, GeneratedBackup> made;
+  auto it = made.find(era);
+  if (it == made.end()) {
+    Options o = ForEra(era);
+    o.profile = "tiny";
+    o.seed = 5;
+    it = made.emplace(era, Generated(o, "era-" + era)).first;
+  }
+  return it->second;
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {

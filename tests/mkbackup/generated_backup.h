@@ -25,6 +25,9 @@ const GeneratedBackup& ClassicBackup();
 const GeneratedBackup& ModernBackup();
 const std::vector<const GeneratedBackup*>& BothBackups();
 
+// A tiny backup of an era (ios6 ... ios17) with its own manifest and layout, written once.
+const GeneratedBackup& EraBackup(const std::string& era);
+
 // Writes a backup with the options into a fresh temporary folder (removed at exit).
 GeneratedBackup Generated(Options options, const std::string& label);
 

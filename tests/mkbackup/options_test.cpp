@@ -55,7 +55,7 @@ TEST(GeneratorOptions, RefusesAKeyInsideTheBackupAndAFolderInUse) {
   o.answerKey = root / "other-key.json";
   EXPECT_THROW(Generate(o), std::invalid_argument);
   o.out = root / "bad-era";
-  o.era = "ios17";
+  o.era = "ios3";
   EXPECT_THROW(Generate(o), std::invalid_argument);
 }
 

@@ -30,6 +30,40 @@ nlohmann::json TableJson(const KeyTable& t) {
   return {{"columns", t.columns}, {"rows", std::move(rows)}};
 }
 
+// Whether the row a reference names was deleted, from the key's rows.
+void MarkReference(nlohmann::json& ref, const std::vector<KeyDatabase>& dbs,
+                   const std::string& database, const std::string& table) {
+  if (!ref.is_object() || !ref.contains("row_id")) return;
+  const ExpectedRecord probe{database, table, ref["row_id"].get<int64_t>(), {}};
+  const nlohmann::json row = ExpectedJson(probe, dbs);
+  ref["deleted"] = row["deleted"];
+}
+
+// The records a reader must show, per category, for an era's backup.
+nlohmann::json ExpectedSection(const Context& ctx) {
+  nlohmann::json out = nlohmann::json::object();
+  const bool searchTable = ctx.options.addressBook != "abperson";
+  for (const auto& [category, records] : ctx.expected) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& r : records) {
+      nlohmann::json e = ExpectedJson(r, ctx.databases);
+      if (e.contains("contact")) {
+        MarkReference(e["contact"], ctx.databases, "addressbook",
+                      searchTable ? "ABPersonFullTextSearch_content" : "ABPerson");
+      }
+      if (e.contains("body")) {
+        MarkReference(e["body"], ctx.databases, "notes", "ZNOTEBODY");
+        const nlohmann::json body = ExpectedJson(
+            {"notes", "ZNOTEBODY", e["body"]["row_id"].get<int64_t>(), {}}, ctx.databases);
+        e["body"]["intact"] = body["intact"];
+      }
+      list.push_back(std::move(e));
+    }
+    out[category] = std::move(list);
+  }
+  return out;
+}
+
 }  // namespace
 
 nlohmann::json BuildAnswerKey(const Context& ctx) {
@@ -47,6 +81,21 @@ nlohmann::json BuildAnswerKey(const Context& ctx) {
       {"binary_plist", o.binaryPlist},
       {"deletions", o.deletions},
   };
+  if (ctx.era) {
+    // An era fixes the layouts; the key names the ones it wrote.
+    key["generator"]["message_columns"] = ctx.era->messageColumns;
+    key["generator"]["calls"] = ctx.era->coreDataCalls ? "zcallrecord" : "call";
+    key["generator"]["addressbook"] = o.addressBook;
+    key["generator"]["layouts"] = {
+        {"message_columns", ctx.era->messageColumns},
+        {"message_dates", ctx.era->nanosecondDates ? "nanoseconds" : "seconds"},
+        {"content_columns", o.addressBook == "abperson" ? 0 : ctx.era->contentColumns},
+        {"call_columns", ctx.era->callColumns},
+        {"call_address", ctx.era->callAddressBlob ? "blob" : "text"},
+        {"note_columns", ctx.era->noteColumns},
+        {"whatsapp_domain", ctx.era->whatsAppDomain},
+    };
+  }
   key["device"] = ctx.device;
   nlohmann::json manifest = nlohmann::json::array();
   for (const auto& f : ctx.files.entries()) {
@@ -84,6 +133,7 @@ nlohmann::json BuildAnswerKey(const Context& ctx) {
                      {"app", m.app}});
   }
   key["media"] = std::move(media);
+  if (ctx.era) key["expected"] = ExpectedSection(ctx);
   return key;
 }
 

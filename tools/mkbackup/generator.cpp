@@ -60,10 +60,27 @@ void FinishDatabase(Context& ctx, KeyDatabase& key) {
   fs::remove(staged);
 }
 
+Options ForEra(const std::string& era) {
+  Options o;
+  o.era = era;
+  if (const Era* e = EraByName(era); e && e->manifestDb) {
+    o.manifest = ManifestKind::kDb;
+    o.layout = Layout::kTwoLevel;
+  }
+  return o;
+}
+
 void Generate(const Options& options) {
-  if (options.era != "classic") throw std::invalid_argument("unknown era: " + options.era);
+  const Era* era = EraByName(options.era);
+  if (!era && options.era != "classic") throw std::invalid_argument("unknown era: " + options.era);
   if (options.messageColumns != 38 && options.messageColumns != 51) {
     throw std::invalid_argument("the message table has 38 or 51 columns");
+  }
+  if (options.addressBook != "fts" && options.addressBook != "abperson") {
+    throw std::invalid_argument("unknown address book: " + options.addressBook);
+  }
+  if (options.addressBook == "abperson" && (!era || era->name != "ios6")) {
+    throw std::invalid_argument("the address book without a search table belongs to the ios6 era");
   }
   const auto profile = ProfileByName(options.profile);
   if (!profile) throw std::invalid_argument("unknown profile: " + options.profile);
@@ -81,25 +98,37 @@ void Generate(const Options& options) {
   fs::remove_all(staging);
   fs::create_directories(staging);
 
+  const int64_t backupTime = era ? era->backupTime : kBackupTime;
   Context ctx{options,
               *profile,
               Rng(options.seed),
               {},
-              kBackupTime,
+              backupTime,
               staging,
-              BackupFiles(options.out, options.layout, kBackupTime),
+              BackupFiles(options.out, options.layout, backupTime),
               {},
               {},
               {},
+              {},
+              era,
               {}};
   try {
     Rng peopleRng = ctx.rng.Fork(10);
-    ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
-    WriteSmsDatabase(ctx);
-    WriteAddressBook(ctx);
-    WriteCallHistory(ctx);
-    WriteNotes(ctx);
-    WriteWhatsApp(ctx);
+    if (era) {
+      ctx.people = MakeEraPeople(ctx.profile.contacts, peopleRng);
+      WriteEraSms(ctx);
+      WriteEraAddressBook(ctx);
+      WriteEraCalls(ctx);
+      WriteEraNotes(ctx);
+      WriteEraWhatsApp(ctx);
+    } else {
+      ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
+      WriteSmsDatabase(ctx);
+      WriteAddressBook(ctx);
+      WriteCallHistory(ctx);
+      WriteNotes(ctx);
+      WriteWhatsApp(ctx);
+    }
     WriteMedia(ctx);
     WriteOtherFiles(ctx);
     AddOtherCandidates(ctx);

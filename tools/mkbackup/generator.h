@@ -11,6 +11,8 @@
 
 #include "tools/mkbackup/answer_key.h"
 #include "tools/mkbackup/backup_files.h"
+#include "tools/mkbackup/era.h"
+#include "tools/mkbackup/expected.h"
 #include "tools/mkbackup/media_formats.h"
 #include "tools/mkbackup/people.h"
 #include "tools/mkbackup/profiles.h"
@@ -26,7 +28,8 @@ struct Options {
   std::filesystem::path answerKey;
   std::string profile = "tiny";
   uint64_t seed = 1;
-  std::string era = "classic";
+  std::string era = "classic";      // or an era of era.h; ForEra sets its manifest and layout
+  std::string addressBook = "fts";  // fts, or abperson (ios6: the iOS 4-5 book, no search table)
   ManifestKind manifest = ManifestKind::kMbdb;
   Layout layout = Layout::kFlat;
   int messageColumns = 51;  // 38 or 51
@@ -37,6 +40,9 @@ struct Options {
   // example to encrypt it in place. The answer key is written after it returns.
   std::function<void(const std::filesystem::path& backupFolder, nlohmann::json& key)> afterWrite;
 };
+
+// Options for `era` with the manifest and folder layout its phones use.
+Options ForEra(const std::string& era);
 
 // A media file the backup holds, with what the media walks must make of it.
 struct MediaRecord {
@@ -74,6 +80,8 @@ struct Context {
   std::vector<PendingMedia> pendingMedia;
   std::vector<MediaRecord> media;
   nlohmann::json device;
+  const Era* era = nullptr;  // null for the classic layouts
+  ExpectedRecords expected;
 };
 
 constexpr int64_t kSeconds1970To2001 = 978307200;
@@ -83,6 +91,11 @@ void Generate(const Options& options);
 
 // Parts of a run, one file each.
 void WriteSmsDatabase(Context& ctx);
+void WriteEraSms(Context& ctx);
+void WriteEraAddressBook(Context& ctx);
+void WriteEraCalls(Context& ctx);
+void WriteEraNotes(Context& ctx);
+void WriteEraWhatsApp(Context& ctx);
 void WriteAddressBook(Context& ctx);
 void WriteCallHistory(Context& ctx);
 void WriteNotes(Context& ctx);

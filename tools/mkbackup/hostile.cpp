@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tools/mkbackup/rng.h"
+#include "tools/mkbackup/row_insert.h"
 #include "tools/mkbackup/sha1.h"
 
 namespace qm::mkbackup {
@@ -130,7 +132,12 @@ class Db {
       sqlite3_close(db_);
       throw std::runtime_error("cannot open " + p.string());
     }
-    if (writable) Exec("PRAGMA secure_delete=OFF; PRAGMA journal_mode=DELETE;");
+    if (writable) {
+      Exec("PRAGMA secure_delete=OFF; PRAGMA journal_mode=DELETE;");
+      // The triggers of newer phones' schemas call functions of the phone's own.
+      static Rng guids(2024);
+      AddPhoneFunctions(db_, &guids);
+    }
   }
   ~Db() { sqlite3_close(db_); }
   Db(const Db&) = delete;
@@ -368,13 +375,23 @@ void PlantTexts(Db& db, const std::string& table, const std::string& column, siz
   }
 }
 
+// The search table's content columns of the backup's address book: 25 up to iOS 9, 26 (an
+// inserted column moves e-mail one to the right) from iOS 10, none in the iOS 4-5 book.
+int ContentColumns(const json& key) {
+  const json& layouts = key.at("generator").value("layouts", json::object());
+  return layouts.value("content_columns", 25);
+}
+
 void NamesHostile(const fs::path& folder, const json& key) {
   {
     Db db(DbPath(folder, key, "addressbook"), true);
-    PlantTexts(db, "ABPersonFullTextSearch_content", "c0First");
-    PlantTexts(db, "ABPersonFullTextSearch_content", "c1Last", 4);
-    PlantTexts(db, "ABPersonFullTextSearch_content", "c6Organization", 5);
-    PlantTexts(db, "ABPersonFullTextSearch_content", "c16Email", 1);
+    const int content = ContentColumns(key);
+    if (content != 0) {
+      PlantTexts(db, "ABPersonFullTextSearch_content", "c0First");
+      PlantTexts(db, "ABPersonFullTextSearch_content", "c1Last", 4);
+      PlantTexts(db, "ABPersonFullTextSearch_content", "c6Organization", 5);
+      PlantTexts(db, "ABPersonFullTextSearch_content", content == 26 ? "c17Email" : "c16Email", 1);
+    }
     PlantTexts(db, "ABPerson", "First");
   }
   {
@@ -387,14 +404,18 @@ void NamesHostile(const fs::path& folder, const json& key) {
     PlantTexts(db, "chat", "room_name", 6);
     PlantTexts(db, "message", "cache_roomnames", 7);
   }
-  {
+  if (key.at("databases").contains("notes")) {  // newer phones keep no notes.sqlite
     Db db(DbPath(folder, key, "notes"), true);
     PlantTexts(db, "ZNOTE", "ZTITLE", 4);
     PlantTexts(db, "ZNOTEBODY", "ZCONTENT", 5);
   }
   {
     Db db(DbPath(folder, key, "callhistory"), true);
-    PlantTexts(db, "ZCALLRECORD", "ZADDRESS");
+    if (key.at("generator").at("calls") == "call") {
+      PlantTexts(db, "call", "address");
+    } else {
+      PlantTexts(db, "ZCALLRECORD", "ZADDRESS");
+    }
   }
   {
     Db db(DbPath(folder, key, "whatsapp"), true);
@@ -537,8 +558,11 @@ size_t Param(std::string_view kind) {
 
 void ApplyDb(const std::string& kind, const fs::path& folder, const json& key, size_t param) {
   const fs::path sms = DbPath(folder, key, "sms");
-  const fs::path notes = DbPath(folder, key, "notes");
-  std::string db = ReadAll(kind.starts_with("db-overflow") ? notes : sms);
+  const bool overflow = kind.starts_with("db-overflow");
+  if (overflow && !key.at("databases").contains("notes"))
+    throw std::runtime_error(kind + " needs a notes database; this backup has none");
+  const fs::path notes = overflow ? DbPath(folder, key, "notes") : fs::path();
+  std::string db = ReadAll(overflow ? notes : sms);
   const uint32_t pageSize = PageSizeOf(db);
   if (kind == "db-freelist-self") {
     const uint32_t p = AppendPages(db, 1);
@@ -610,8 +634,9 @@ void ApplyDb(const std::string& kind, const fs::path& folder, const json& key, s
         photo = ReadAll(folder / m.at("backup_path").get<std::string>());
         break;
       }
-    for (const char* name : {"sms", "addressbook", "callhistory", "notes", "whatsapp"})
-      WriteAll(DbPath(folder, key, name), photo);
+    for (const char* name : {"sms", "addressbook", "callhistory", "notes", "whatsapp"}) {
+      if (key.at("databases").contains(name)) WriteAll(DbPath(folder, key, name), photo);
+    }
     return;
   } else {
     throw std::runtime_error("unknown kind: " + kind);

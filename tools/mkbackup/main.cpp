@@ -18,18 +18,29 @@ int main(int argc, char** argv) {
   app.add_option("--profile", o.profile, "tiny, demo or large")
       ->check(CLI::IsMember({"tiny", "demo", "large"}));
   app.add_option("--seed", o.seed, "Seed of the pseudo-random choices");
-  app.add_option("--era", o.era, "Table layouts to write (classic: the layouts the decoders read)")
-      ->check(CLI::IsMember({"classic"}));
-  app.add_option("--manifest", manifest, "mbdb (Manifest.mbdb) or db (Manifest.db)")
-      ->check(CLI::IsMember({"mbdb", "db"}));
+  app.add_option("--era", o.era,
+                 "Table layouts to write: classic (the layouts the positional decoders read), or "
+                 "the phones of ios6, ios9, ios10, ios14, ios17")
+      ->check(CLI::IsMember(qm::mkbackup::EraNames()));
+  app.add_option("--addressbook", o.addressBook,
+                 "fts (with the full-text search table) or abperson (ios6 only: the iOS 4-5 "
+                 "book, people and numbers only in ABPerson and ABMultiValue)")
+      ->check(CLI::IsMember({"fts", "abperson"}));
+  auto* manifestOption =
+      app.add_option("--manifest", manifest,
+                     "mbdb (Manifest.mbdb) or db (Manifest.db); default: the era's, mbdb for "
+                     "classic")
+          ->check(CLI::IsMember({"mbdb", "db"}));
   app.add_option("--layout", layout,
                  "flat or two-level (default: flat with mbdb, two-level with db)")
       ->check(CLI::IsMember({"flat", "two-level"}));
-  app.add_option("--message-columns", o.messageColumns,
-                 "38 or 51 columns in sms.db's message table")
-      ->check(CLI::IsMember({38, 51}));
-  app.add_option("--calls", calls, "zcallrecord (CallHistory.storedata) or call (call_history.db)")
-      ->check(CLI::IsMember({"zcallrecord", "call"}));
+  auto* columnsOption = app.add_option("--message-columns", o.messageColumns,
+                                       "38 or 51 columns in sms.db's message table (classic)")
+                            ->check(CLI::IsMember({38, 51}));
+  auto* callsOption =
+      app.add_option("--calls", calls,
+                     "zcallrecord (CallHistory.storedata) or call (call_history.db) (classic)")
+          ->check(CLI::IsMember({"zcallrecord", "call"}));
   app.add_flag("--binary-plist", o.binaryPlist, "Write Info.plist as a binary plist");
   bool noDeletions = false;
   app.add_flag("--no-deletions", noDeletions, "Delete no rows after filling the databases");
@@ -52,6 +63,13 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   o.deletions = !noDeletions;
+  const qm::mkbackup::Era* era = qm::mkbackup::EraByName(o.era);
+  if (era && (columnsOption->count() > 0 || callsOption->count() > 0)) {
+    std::cerr << "mkbackup: --message-columns and --calls belong to the classic era; " << o.era
+              << " has its own layouts\n";
+    return 1;
+  }
+  if (era && manifestOption->count() == 0) manifest = era->manifestDb ? "db" : "mbdb";
   o.manifest =
       manifest == "db" ? qm::mkbackup::ManifestKind::kDb : qm::mkbackup::ManifestKind::kMbdb;
   if (layout.empty()) layout = manifest == "db" ? "two-level" : "flat";

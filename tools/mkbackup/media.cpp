@@ -56,6 +56,10 @@ void ClassifyMedia(MediaRecord& m) {
     if (m.size == 0) return;
     m.category = "message_attachment";
     m.name = Retyped(base, m.type);
+  } else if (Contains(k, "AppDomainGroup-group.net.whatsapp.WhatsApp.shared-Message/Media/")) {
+    // Newer WhatsApp keeps its media in its app group.
+    m.name = Retyped(base, m.type);
+    if (m.size > 0) m.category = "whatsapp_attachment";
   } else if (Contains(k, "AppDomain-")) {
     m.name = Retyped(base, m.type);
     if (Contains(k, "net.whatsapp.WhatsApp")) {
@@ -215,7 +219,8 @@ void AddOtherCandidates(Context& ctx) {
     const std::string k = f.domain + "-" + f.relativePath;
     if (!Contains(k, "CameraRollDomain-Media/DCIM/") &&
         !Contains(k, "MediaDomain-Media/PhotoStreamsData/") && !Contains(k, "/Attachments/") &&
-        !Contains(k, "AppDomain-")) {
+        !Contains(k, "AppDomain-") &&
+        !Contains(k, "AppDomainGroup-group.net.whatsapp.WhatsApp.shared-Message/Media/")) {
       continue;
     }
     MediaRecord m;

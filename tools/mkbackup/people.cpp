@@ -170,4 +170,33 @@ std::vector<Person> MakePeople(int count, Rng& rng) {
   return people;
 }
 
+std::vector<Person> MakeEraPeople(int count, Rng& rng) {
+  std::vector<Person> people = MakePeople(count, rng);
+  if (people.size() < 9) return people;
+  Person priya = Named("Priya", "Patel", "", "priya.patel@example.com", "", "", "", "");
+  priya.phones = {UsNumber(651, 339, 557), UsNumber(763, 339, 557)};
+  priya.whatsAppJid = priya.phones[0].e164.substr(1) + "@s.whatsapp.net";
+  Person blank = Named("", "", "", "", "", "", "", "");
+  blank.phones = {UsNumber(763, 555, 120)};
+  Person ravi =
+      Named("Ravi", "Okafor", "Riverside High School", "ravi.okafor@example.com", "", "", "", "");
+  ravi.phones = blank.phones;
+  people[6] = priya;
+  people[7] = blank;
+  people[8] = ravi;
+  std::set<std::string> fixed;
+  for (size_t i = 0; i < 9; ++i) {
+    for (const auto& n : people[i].phones)
+      fixed.insert(n.e164);
+  }
+  for (size_t i = 9; i < people.size(); ++i) {
+    auto& phones = people[i].phones;
+    if (std::erase_if(phones, [&](const PhoneNumber& n) { return fixed.count(n.e164) > 0; }) == 0)
+      continue;
+    auto& jid = people[i].whatsAppJid;
+    if (!jid.empty()) jid = phones.empty() ? "" : phones[0].e164.substr(1) + "@s.whatsapp.net";
+  }
+  return people;
+}
+
 }  // namespace qm::mkbackup

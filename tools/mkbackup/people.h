@@ -32,6 +32,11 @@ PhoneNumber GermanMobile(int prefix, int64_t subscriber);
 // phone, one number written twice); the rest are drawn from name lists.
 std::vector<Person> MakePeople(int count, Rng& rng);
 
+// The people of an era's phone: those of MakePeople, with three more fixed cases at 6 to 8: a
+// person with two numbers that end in the same four digits, and a row without a name that
+// shares its number with the named person after it (the name lookup must not take the blank).
+std::vector<Person> MakeEraPeople(int count, Rng& rng);
+
 // Numbers that are in nobody's address book.
 PhoneNumber StrangerNumber(Rng& rng);
 

@@ -46,21 +46,30 @@ void WritePlists(Context& ctx) {
   for (char c : serial)
     serialUpper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
   const int32_t date2001 = static_cast<int32_t>(ctx.backupTime - kSeconds1970To2001);
+  // The classic layouts describe an iPhone 6 on iOS 9 or 10; an era names its own phone.
+  const Era* era = ctx.era;
+  const std::string productVersion = era ? era->productVersion : modern ? "10.3.3" : "9.3.2";
+  const std::string buildVersion = era ? era->buildVersion : modern ? "14G60" : "13F69";
+  const std::string productType = era ? era->productType : "iPhone7,2";
+  const std::string productName = era ? era->productName : "iPhone 6";
+  std::string backupDate = UtcText(ctx.backupTime);
+  backupDate[10] = 'T';
+  backupDate += "Z";
   ctx.device = {
       {"display_name", ctx.profile.deviceName},
       {"device_name", ctx.profile.deviceName},
       {"phone_number", "+1 (612) 555-0100"},
       {"serial_number", serialUpper},
-      {"last_backup_date", "2016-05-04T09:12:33Z"},
+      {"last_backup_date", backupDate},
       {"last_backup_unix", ctx.backupTime},
-      {"product_type", "iPhone7,2"},
-      {"product_version", modern ? "10.3.3" : "9.3.2"},
+      {"product_type", productType},
+      {"product_version", productVersion},
       {"unique_identifier", udid},
       {"encrypted", false},
   };
 
   plist_t info = plist_new_dict();
-  plist_dict_set_item(info, "Build Version", String(modern ? "14G60" : "13F69"));
+  plist_dict_set_item(info, "Build Version", String(buildVersion));
   plist_dict_set_item(info, "Device Name", String(ctx.profile.deviceName));
   plist_dict_set_item(info, "Display Name", String(ctx.profile.deviceName));
   plist_dict_set_item(info, "GUID", String(rng.Hex(32)));
@@ -76,9 +85,9 @@ void WritePlists(Context& ctx) {
   plist_dict_set_item(info, "Installed Applications", apps);
   plist_dict_set_item(info, "Last Backup Date", plist_new_date(date2001, 0));
   plist_dict_set_item(info, "Phone Number", String("+1 (612) 555-0100"));
-  plist_dict_set_item(info, "Product Name", String("iPhone 6"));
-  plist_dict_set_item(info, "Product Type", String("iPhone7,2"));
-  plist_dict_set_item(info, "Product Version", String(modern ? "10.3.3" : "9.3.2"));
+  plist_dict_set_item(info, "Product Name", String(productName));
+  plist_dict_set_item(info, "Product Type", String(productType));
+  plist_dict_set_item(info, "Product Version", String(productVersion));
   plist_dict_set_item(info, "Serial Number", String(serialUpper));
   plist_dict_set_item(info, "Target Identifier", String(udid));
   plist_dict_set_item(info, "Target Type", String("Device"));
@@ -108,10 +117,10 @@ void WritePlists(Context& ctx) {
   plist_dict_set_item(manifest, "Date", plist_new_date(date2001, 0));
   plist_dict_set_item(manifest, "IsEncrypted", plist_new_bool(0));
   plist_t lockdown = plist_new_dict();
-  plist_dict_set_item(lockdown, "BuildVersion", String(modern ? "14G60" : "13F69"));
+  plist_dict_set_item(lockdown, "BuildVersion", String(buildVersion));
   plist_dict_set_item(lockdown, "DeviceName", String(ctx.profile.deviceName));
-  plist_dict_set_item(lockdown, "ProductType", String("iPhone7,2"));
-  plist_dict_set_item(lockdown, "ProductVersion", String(modern ? "10.3.3" : "9.3.2"));
+  plist_dict_set_item(lockdown, "ProductType", String(productType));
+  plist_dict_set_item(lockdown, "ProductVersion", String(productVersion));
   plist_dict_set_item(lockdown, "SerialNumber", String(serialUpper));
   plist_dict_set_item(lockdown, "UniqueDeviceID", String(udid));
   plist_dict_set_item(manifest, "Lockdown", lockdown);
