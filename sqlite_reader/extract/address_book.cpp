@@ -1,5 +1,6 @@
 #include "sqlite_reader/extract/address_book.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/status.h"
@@ -19,16 +20,35 @@ void Append(std::u16string& list, const std::u16string& value) {
   list += value;
 }
 
-// A number as the full-text table spells it: as written, then compact (its digits, behind a plus
-// sign when it has one) when that differs, each followed by a space. The compact spelling is what
-// message handles and call addresses hold.
+// A number as the full-text table spells it, each spelling followed by a space: as written,
+// compact with its plus sign, its digits alone, and dialled at home: the digits behind the
+// country code that ends the first group ("+49 151 23456789"), behind a trunk 0 outside the
+// North American plan (country code 1). Message handles and call addresses hold these.
 void AppendNumber(std::u16string& phones, const std::u16string& number) {
-  std::u16string compact;
+  std::u16string digits;
   for (const char16_t c : number) {
-    if ((c >= u'0' && c <= u'9') || (c == u'+' && compact.empty())) compact.push_back(c);
+    if (c >= u'0' && c <= u'9') digits.push_back(c);
   }
-  phones += number + u" ";
-  if (!compact.empty() && compact != number) phones += compact + u" ";
+  std::vector<std::u16string> spellings = {number};
+  if (!digits.empty() && number.front() == u'+') {
+    spellings.push_back(u"+" + digits);
+    spellings.push_back(digits);
+    const size_t space = number.find(u' ');
+    if (space != std::u16string::npos && space > 1) {
+      const size_t country = space - 1;
+      if (country < digits.size())
+        spellings.push_back((country == 1 && digits[0] == u'1' ? u"" : u"0") +
+                            digits.substr(country));
+    }
+  } else if (!digits.empty()) {
+    spellings.push_back(digits);
+  }
+  std::vector<std::u16string> written;
+  for (const std::u16string& s : spellings) {
+    if (std::find(written.begin(), written.end(), s) != written.end()) continue;
+    phones += s + u" ";
+    written.push_back(s);
+  }
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ class PageReader;
 // Returns 0 or the last read error (the people read before it stay).
 int ReadAddressBook(PageReader& reader, std::vector<ContactEntry>& contacts, uint64_t& highestKey);
 
-// Joins people with their numbers (property 3, each as written and compact), e-mail addresses
-// (4) and home pages (22): a value belongs to the person whose key it names, both live or both
-// recovered.
+// Joins people with their numbers (property 3, each in the spellings the full-text table gives
+// a number), e-mail addresses (4) and home pages (22): a value belongs to the person whose key it
+// names, both live or both recovered.
 void JoinPeople(const std::vector<AbPerson>& people, const std::vector<AbMultiValue>& values,
                 std::vector<ContactEntry>& contacts);
 

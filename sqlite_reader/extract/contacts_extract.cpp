@@ -30,11 +30,20 @@ bool IsCompact(std::u16string_view token) {
   return true;
 }
 
+// The digits of a spelling without a national trunk prefix ("015123456789" is "+49 151
+// 23456789" dialled at home).
+std::u16string SignificantDigits(std::u16string_view text) {
+  std::u16string digits = DigitsOf(text);
+  const size_t first = digits.find_first_not_of(u'0');
+  digits.erase(0, first == std::u16string::npos ? digits.size() : first);
+  return digits;
+}
+
 // Two spellings name the same number when the digits of one end the digits of the other (a
 // country code or trunk prefix more or less) and both have enough digits to be a number;
 // spellings with too few digits to compare are the same only when they are equal.
 bool SameNumber(std::u16string_view a, std::u16string_view b) {
-  const std::u16string da = DigitsOf(a), db = DigitsOf(b);
+  const std::u16string da = SignificantDigits(a), db = SignificantDigits(b);
   if (da.size() < kShortestNumber || db.size() < kShortestNumber) return a == b;
   const std::u16string& longer = da.size() >= db.size() ? da : db;
   const std::u16string& shorter = da.size() >= db.size() ? db : da;
@@ -53,36 +62,40 @@ std::vector<std::u16string_view> Tokens(std::u16string_view text) {
   return tokens;
 }
 
+// A number spelled with spaces takes a few tokens at most.
+constexpr size_t kMostTokensOfANumber = 8;
+
 // The spellings of a phone text. The phone writes each number as the user sees it ("+1 (651)
-// 339-0557", spaces and all), then in compact spellings ("+16513390557"). A compact token is a
-// spelling of its own; a run of other tokens is split into the shortest pieces whose digits name
-// a number some compact spelling names, and a token no such piece takes stands alone.
+// 339-0557", spaces and all), then in compact spellings ("+16513390557"). A spelling that starts
+// with a compact token is that token; any other runs over the shortest span of tokens whose
+// digits name a number a compact token outside it names ("+49 151 23456789" and
+// "+4915123456789"); a token no such span takes stands alone.
 std::vector<std::u16string> Spellings(std::u16string_view text) {
   const std::vector<std::u16string_view> tokens = Tokens(text);
-  std::vector<std::u16string_view> compact;
-  for (const std::u16string_view t : tokens) {
-    if (IsCompact(t)) compact.push_back(t);
-  }
-  const auto named = [&](std::u16string_view spelling) {
-    for (const std::u16string_view c : compact) {
-      if (SameNumber(spelling, c)) return true;
+  const auto named = [&](const std::u16string& piece, size_t first, size_t last) {
+    if (DigitsOf(piece).size() < kShortestNumber) return false;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      if ((k < first || k > last) && IsCompact(tokens[k]) && SameNumber(piece, tokens[k]))
+        return true;
     }
     return false;
   };
   std::vector<std::u16string> spellings;
   for (size_t i = 0; i < tokens.size();) {
-    if (IsCompact(tokens[i])) {
-      spellings.emplace_back(tokens[i++]);
-      continue;
-    }
     std::u16string piece(tokens[i]);
     size_t end = i + 1;
-    bool found = DigitsOf(piece).size() >= kShortestNumber && named(piece);
-    for (size_t k = i + 1; !found && k < tokens.size() && !IsCompact(tokens[k]); ++k) {
-      piece.append(u" ").append(tokens[k]);
-      if (DigitsOf(piece).size() >= kShortestNumber && named(piece)) found = true, end = k + 1;
+    if (!IsCompact(tokens[i]) && !named(piece, i, i)) {
+      for (size_t k = i + 1; k < tokens.size() && k < i + kMostTokensOfANumber; ++k) {
+        const std::u16string longer = piece + u" " + std::u16string(tokens[k]);
+        if (named(longer, i, k)) {
+          piece = longer;
+          end = k + 1;
+          break;
+        }
+        piece = longer;
+      }
+      if (end == i + 1) piece = std::u16string(tokens[i]);
     }
-    if (!found) piece = std::u16string(tokens[i]), end = i + 1;
     spellings.push_back(std::move(piece));
     i = end;
   }
