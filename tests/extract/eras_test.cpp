@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "platform/utf.h"
 #include "sqlite_reader/date_text.h"
 #include "sqlite_reader/extract/calls_extract.h"
@@ -92,9 +94,13 @@ bool Deleted(const json& r) {
 std::string Date(const json& r) {
   return r["date_unix"].is_null() ? "" : U8(DateText1970(r["date_unix"].get<int64_t>()));
 }
-std::string ContactName(const json& r) {
+// The name of the person who owns the record's address. In an address book without the full-text
+// table a deleted person comes back without the key its numbers name, so its numbers name nobody.
+std::string ContactName(const EraBackup& b, const json& r) {
   const json& c = r["contact"];
   if (c.is_null()) return {};
+  if (b.key["generator"].value("addressbook", "") == "abperson" && c.value("deleted", false))
+    return {};
   return U8(JoinContactName(Utf8ToUtf16(Str(c["first"])), Utf8ToUtf16(Str(c["last"]))));
 }
 std::string WithoutPlaceholders(std::string text) {
@@ -106,32 +112,51 @@ std::string CutAt(const std::string& jid) {
   return jid.substr(0, jid.find('@'));
 }
 
-// Zero-based indices of the free-list trunk pages of a database file. A trunk page keeps most of
-// what it held as a leaf, but the reader never searches it: its header is gone.
-std::set<size_t> TrunkPages(const std::string& file) {
-  std::set<size_t> trunks;
-  const auto be = [&file](size_t at, int n) {
-    uint64_t v = 0;
-    for (int i = 0; i < n && at + i < file.size(); ++i)
+// The pages the reader searches for deleted rows of `table`, zero-based: those of the table's own
+// b-tree and overflow chains, as the SQLite library's page statistics name them, and the leaves of
+// the free list. A free-list trunk page is not among them (its header is gone), nor a page a later
+// table took over, though either may still hold old rows.
+std::set<size_t> SearchedPages(const std::string& path, const std::string& file,
+                               const std::string& table) {
+  std::set<size_t> pages;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db,
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?", -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    pages.insert(static_cast<size_t>(sqlite3_column_int64(st, 0)) - 1);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  const auto be = [&file](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < file.size(); ++i)
       v = (v << 8) | static_cast<uint8_t>(file[at + i]);
     return v;
   };
-  size_t pageSize = be(16, 2);
+  size_t pageSize = (static_cast<uint8_t>(file[16]) << 8) | static_cast<uint8_t>(file[17]);
   if (pageSize == 1) pageSize = 65536;
-  for (uint64_t trunk = be(32, 4); trunk != 0 && trunks.insert(trunk - 1).second;)
-    trunk = be((trunk - 1) * pageSize, 4);
-  return trunks;
+  std::set<uint32_t> trunks;
+  for (uint32_t trunk = be(32); trunk != 0 && trunks.insert(trunk).second;) {
+    const size_t at = (trunk - 1) * pageSize;
+    for (uint32_t i = 0; i < be(at + 4) && 8 + 4 * i + 4 <= pageSize; ++i)
+      pages.insert(be(at + 8 + 4 * i) - 1);
+    trunk = be(at);
+  }
+  return pages;
 }
 
-// True when every piece of the deleted row's record lies somewhere in the file off the trunk
-// pages: the row can be found in the places the reader searches.
+// True when every piece of the deleted row's record still lies in a page the reader searches.
 bool Searchable(const EraBackup& b, const std::string& db, const std::string& table,
                 int64_t rowId) {
   const json* row = b.Row(db, table, rowId);
   if (row == nullptr || row->value("intact", json()) != true) return false;
   const std::string& file = b.files.at(db);
-  const std::set<size_t> trunks = TrunkPages(file);
-  const size_t pageSize = (static_cast<uint8_t>(file[16]) << 8) | static_cast<uint8_t>(file[17]);
+  const std::set<size_t> searched = SearchedPages(b.Path(db), file, table);
+  size_t pageSize = (static_cast<uint8_t>(file[16]) << 8) | static_cast<uint8_t>(file[17]);
+  if (pageSize == 1) pageSize = 65536;
   for (const json& needle : (*row)["needles"]) {
     std::string bytes;
     const std::string hex = needle.get<std::string>();
@@ -140,7 +165,7 @@ bool Searchable(const EraBackup& b, const std::string& db, const std::string& ta
     bool found = false;
     for (size_t at = file.find(bytes); at != std::string::npos && !found;
          at = file.find(bytes, at + 1))
-      found = !trunks.count(at / (pageSize == 1 ? 65536 : pageSize));
+      found = searched.count(at / pageSize) != 0;
     if (!found) return false;
   }
   return true;
@@ -212,7 +237,7 @@ void CompareMessages(const std::string& era, const EraBackup& b) {
     const json& files = r["attachments"];
     c.Expect(r,
              MessageLine(r["is_from_me"].get<bool>(), r["handle_id"].get<int32_t>(), Date(r),
-                         Str(r["address"]), ContactName(r), WithoutPlaceholders(Str(r["text"])),
+                         Str(r["address"]), ContactName(b, r), WithoutPlaceholders(Str(r["text"])),
                          live && !files.empty() ? Str(files[0]) : ""),
              Searchable(b, "sms", "message", r["row_id"].get<int64_t>()));
   }
@@ -275,7 +300,7 @@ void CompareCalls(const std::string& era, const EraBackup& b) {
     if (address.empty() || r["date_unix"].is_null()) continue;  // shown only with both
     c.Expect(r,
              CallLine(r["direction"] == "incoming", r["duration_seconds"].get<uint32_t>(), Date(r),
-                      address, address.size() > 4 ? ContactName(r) : ""),
+                      address, address.size() > 4 ? ContactName(b, r) : ""),
              Searchable(b, "callhistory", Str(r["table"]), r["row_id"].get<int64_t>()));
   }
   std::vector<CallEntry> calls;
