@@ -182,6 +182,19 @@ json RecordJson(const WaMember& r) {
 json RecordJson(const WaMediaItem& r) {
   return {{"deleted", r.deleted}, {"key", r.key}, {"mediaPath", U8(r.mediaPath)}};
 }
+json RecordJson(const AbPerson& r) {
+  return {{"deleted", r.deleted},
+          {"rowId", r.rowId},
+          {"first", U8(r.first)},
+          {"last", U8(r.last)},
+          {"organization", U8(r.organization)}};
+}
+json RecordJson(const AbMultiValue& r) {
+  return {{"deleted", r.deleted},
+          {"recordId", r.recordId},
+          {"property", r.property},
+          {"value", U8(r.value)}};
+}
 
 template <typename Record>
 int ReadRecords(PageReader& reader, const std::string& table, RowDecoder<Record> decode,
@@ -207,6 +220,10 @@ bool ReadKnownTable(PageReader& reader, const std::string& table, json& out, int
     rc = ReadRecords<AttachmentLink>(reader, table, decodeAttachmentLinkRow, out);
   else if (is("ABPersonFullTextSearch_content"))
     rc = ReadRecords<ContactEntry>(reader, table, decodeContactRow, out);
+  else if (is("ABPerson"))
+    rc = ReadRecords<AbPerson>(reader, table, decodePersonRow, out);
+  else if (is("ABMultiValue"))
+    rc = ReadRecords<AbMultiValue>(reader, table, decodeMultiValueRow, out);
   else if (is("ZCALLRECORD"))
     rc = ReadRecords<CallEntry>(reader, table, decodeCallRecordRow, out);
   else if (is("call"))

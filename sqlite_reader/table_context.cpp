@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/status.h"
+#include "sqlite_reader/btree_page.h"
 #include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/record_values.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/varint.h"
 
 namespace qm {
 
@@ -53,31 +56,62 @@ void TableContext::prepare() {
   if (descriptor_ != nullptr && descriptor_->dateVoteRole >= 0) voteOnDates();
 }
 
+namespace {
+
+// The stamp in column `column` of the table leaf cell at `offset`, read from the part of the
+// record the page holds; Kind::kNone when the cell is damaged or the value lies on an overflow
+// page (the vote does without those rows rather than read their chains).
+Stamp CellStamp(const uint8_t* page, uint32_t offset, uint32_t usable, uint32_t column) {
+  uint64_t payload, key, headerSize;
+  if (offset >= usable) return {};
+  const uint32_t a = ReadVarint(page + offset, usable - offset, payload);
+  const uint32_t b = a == 0 ? 0 : ReadVarint(page + offset + a, usable - offset - a, key);
+  if (b == 0) return {};
+  const uint32_t record = offset + a + b;
+  const uint64_t local = std::min<uint64_t>(LocalPayload(payload, usable), usable - record);
+  const uint8_t* p = page + record;
+  const uint32_t h = ReadVarint(p, local, headerSize);
+  if (h == 0 || headerSize > local) return {};
+  uint64_t at = headerSize;
+  for (uint64_t pos = h, c = 0; pos < headerSize; ++c) {
+    uint64_t type;
+    const uint32_t n = ReadVarint(p + pos, headerSize - pos, type);
+    if (n == 0) return {};
+    pos += n;
+    const uint64_t size = SerialTypeSize(type);
+    if (c == column) {
+      if (at + size > local) return {};
+      RawValue v{type, p + at, static_cast<uint32_t>(size)};
+      Stamp s;
+      if (type == 7 || type > 9 || type == 0) return s;
+      s.kind = Stamp::Kind::kInteger;
+      s.serialType = static_cast<uint8_t>(type);
+      s.integer =
+          type <= 4 ? static_cast<int64_t>(ReadBigEndian(v.data, v.size)) : SignedInteger(v);
+      return s;
+    }
+    at += size;
+    if (at > local) return {};
+  }
+  return {};
+}
+
+}  // namespace
+
 void TableContext::voteOnDates() {
   const int32_t column =
       columns(*descriptor_).columnOf(static_cast<uint8_t>(descriptor_->dateVoteRole));
   if (column < 0) return;
   DateUnitVote vote;
   PageBuffer page;
-  std::vector<uint32_t> offsets;
   for (const uint32_t root : reader_.findRootPages(table_)) {
     LeafMap leaves;
     reader_.collectLeaves(root, leaves);
     for (const auto& [leaf, cells] : leaves) {
       if (reader_.readPage(leaf, page) != kOk) continue;
-      for (const uint32_t offset : cells) {
-        RowInput in;
-        in.bytes = page.data() + offset;
-        in.pageSpace = reader_.usableSize() - offset;
-        in.offset = offset;
-        RecordCursor cursor;
-        if (cursor.start(reader_, in, 0) != kOk) continue;
-        while (cursor.next()) {
-          if (cursor.column() != static_cast<uint32_t>(column)) continue;
-          vote.add(cursor.stamp());
-          break;
-        }
-      }
+      for (const uint32_t offset : cells)
+        vote.add(
+            CellStamp(page.data(), offset, reader_.usableSize(), static_cast<uint32_t>(column)));
     }
   }
   dateUnit_ = vote.unit();
