@@ -17,6 +17,7 @@
 #include "sqlite_reader/extract/calls_extract.h"
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
+#include "sqlite_reader/extract/notes_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/table_read.h"
@@ -540,6 +541,28 @@ TEST(ModernLayouts, WhatsAppMediaPathOfTheAppsOwnLayout) {
                            "|Media/15551234567@s.whatsapp.net/a/b/photo.jpg",
                        "0|1|1|0|0|" + U8(DateText2001(700000010)) + "|nice",
                    }));
+}
+
+TEST(ModernLayouts, NotesJoinedAsCoreDataJoinsThem) {
+  // The phone's own layout: a body names its note's own key (ZOWNER = ZNOTE.Z_PK), not
+  // ZINTEGERID, and dates are REAL seconds since 2001 (declared TIMESTAMP).
+  TestDb db("notes_core_data.sqlite");
+  db.exec(SharedSchema("device/notes_legacy_ios8.sql"));
+  db.exec(
+      "INSERT INTO ZNOTE(Z_PK, Z_ENT, ZINTEGERID, ZBODY, ZMODIFICATIONDATE, ZTITLE) VALUES "
+      "(1, 5, 103, 2, 400000000.75, 'First'), (2, 5, 106, 1, 400000100, 'Second'), "
+      "(3, 5, 1, 3, 400000200, 'Third')");
+  db.exec(
+      "INSERT INTO ZNOTEBODY(Z_PK, Z_ENT, ZOWNER, ZCONTENT) VALUES "
+      "(1, 6, 2, 'second &amp; body'), (2, 6, 1, 'first<br>body'), (3, 6, 3, 'third')");
+  db.close();
+  std::vector<NoteEntry> notes;
+  ASSERT_EQ(extractNotes(db.path(), notes), kOk);
+  EXPECT_EQ(ShowAll(notes), (std::vector<std::string>{
+                                "0|2|" + U8(DateText2001(400000100)) + "|Second|second & body",
+                                "0|1|" + U8(DateText2001(400000000)) + "|First|first\nbody",
+                                "0|3|" + U8(DateText2001(400000200)) + "|Third|third",
+                            }));
 }
 
 }  // namespace
