@@ -1,8 +1,9 @@
 // The deleted-row searches over arbitrary page bytes: three pages of a small database whose
 // schema names a few known tables, one the tables' root and two free-list leaves behind a
 // trunk. Every table is read whole (live rows, the four page searches and the later ones, the
-// free-page search); the message table declares a column count taken from the input, and the
-// page searches also run alone over the first page with that count.
+// free-page search; the message table, which the schema does not declare, with the record shape
+// its live cells show or that of the classic layout); the page searches also run alone over the
+// first page with a column count taken from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,16 +51,7 @@ std::string SchemaCell(int64_t key, const std::string& type, const std::string& 
   return cell + record;
 }
 
-// A message table of `n` columns: the key, the identifier and the text, then plain columns.
-std::string MessageTable(uint32_t n) {
-  std::string sql = "CREATE TABLE message (ROWID INTEGER PRIMARY KEY";
-  const char* named[] = {", guid TEXT", ", text TEXT"};
-  for (uint32_t c = 1; c < n; ++c)
-    sql += c <= 2 ? std::string(named[c - 1]) : ", c" + std::to_string(c);
-  return sql + ")";
-}
-
-std::string Skeleton(uint32_t n) {
+std::string Skeleton() {
   std::string file(5 * kPage, '\0');
   std::memcpy(file.data(), "SQLite format 3", 16);
   file[16] = static_cast<char>(kPage >> 8), file[17] = static_cast<char>(kPage & 0xFF);
@@ -77,7 +69,7 @@ std::string Skeleton(uint32_t n) {
       SchemaCell(2, "table", "ZNOTEBODY", "ZNOTEBODY",
                  "CREATE TABLE ZNOTEBODY (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, Z_OPT "
                  "INTEGER, ZOWNER INTEGER, ZCONTENT TEXT, ZX VARCHAR, ZY BLOB)"),
-      SchemaCell(3, "table", "message", "message", MessageTable(n)),
+      SchemaCell(3, "index", "i", "message", ""),
   };
   uint32_t top = kPage;
   uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
@@ -104,10 +96,11 @@ void Read(qm::PageReader& reader, const char* table, qm::RowDecoder<Record> deco
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string skeleton = Skeleton();
   if (size < 1) return 0;
   const uint32_t n = 1 + data[0] % 60;
   ++data, --size;
-  std::string file = Skeleton(n);
+  std::string file = skeleton;
   // The input fills page 2, then pages 4 and 5.
   const size_t first = size < kPage ? size : kPage;
   std::memcpy(file.data() + kPage, data, first);
