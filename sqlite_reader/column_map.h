@@ -35,6 +35,8 @@ class ColumnMap {
   // One past the last column that holds any of `roles`: a decoder that needs only these may stop
   // walking values there.
   uint32_t endOf(std::initializer_list<uint8_t> roles) const;
+  // One past the last column that holds a role.
+  uint32_t end() const { return static_cast<uint32_t>(roles_.size()); }
   // True when the columns were found by name.
   bool byName() const { return byName_; }
   // True when the column of `role` is declared TIMESTAMP: a Core Data date, counted in seconds

@@ -49,6 +49,10 @@ class DateUnitVote {
   DateUnit unit() const {
     return nanoseconds_ > seconds_ ? DateUnit::kNanoseconds : DateUnit::kSeconds;
   }
+  // True when `left` more votes could not change the unit.
+  bool decided(uint64_t left) const {
+    return nanoseconds_ > seconds_ + left || seconds_ >= nanoseconds_ + left;
+  }
 
  private:
   uint64_t seconds_ = 0;

@@ -50,10 +50,21 @@ void TableContext::learnShape(const RowInput& in, const RecordCursor& cursor) {
   liveColumns_ = std::max(liveColumns_, cursor.serialTypes());
 }
 
-void TableContext::prepare() {
+void TableContext::prepare(const std::vector<LeafMap>& trees) {
   if (prepared_) return;
   prepared_ = true;
-  if (descriptor_ != nullptr && descriptor_->dateVoteRole >= 0) voteOnDates();
+  if (descriptor_ != nullptr && descriptor_->dateVoteRole >= 0) voteOnDates(trees);
+}
+
+void TableContext::prepare() {
+  if (prepared_ || descriptor_ == nullptr || descriptor_->dateVoteRole < 0) {
+    prepared_ = true;
+    return;
+  }
+  std::vector<LeafMap> trees;
+  for (const uint32_t root : reader_.findRootPages(table_))
+    reader_.collectLeaves(root, trees.emplace_back());
+  prepare(trees);
 }
 
 namespace {
@@ -98,20 +109,26 @@ Stamp CellStamp(const uint8_t* page, uint32_t offset, uint32_t usable, uint32_t 
 
 }  // namespace
 
-void TableContext::voteOnDates() {
+void TableContext::voteOnDates(const std::vector<LeafMap>& trees) {
   const int32_t column =
       columns(*descriptor_).columnOf(static_cast<uint8_t>(descriptor_->dateVoteRole));
   if (column < 0) return;
   DateUnitVote vote;
   PageBuffer page;
-  for (const uint32_t root : reader_.findRootPages(table_)) {
-    LeafMap leaves;
-    reader_.collectLeaves(root, leaves);
+  uint64_t left = 0;  // rows not yet counted: the most votes still to come
+  for (const LeafMap& leaves : trees) {
+    for (const auto& entry : leaves)
+      left += entry.second.size();
+  }
+  for (const LeafMap& leaves : trees) {
     for (const auto& [leaf, cells] : leaves) {
+      // Once the rows left cannot change the outcome, it is the table's.
+      if (vote.decided(left)) break;
       if (reader_.readPage(leaf, page) != kOk) continue;
       for (const uint32_t offset : cells)
         vote.add(
             CellStamp(page.data(), offset, reader_.usableSize(), static_cast<uint32_t>(column)));
+      left -= cells.size();
     }
   }
   dateUnit_ = vote.unit();

@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sqlite_reader/column_map.h"
 #include "sqlite_reader/create_table.h"
+#include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/stamps.h"
 #include "sqlite_reader/table_descriptor.h"
 
 namespace qm {
 
-class PageReader;
 class RecordCursor;
 struct RowInput;
 
@@ -44,7 +45,10 @@ class TableContext {
   uint32_t columnCount();
 
   // Decides what must be known before the first row is decoded: the unit of the table's dates,
-  // by a vote of its live rows. Run by the whole-table read; idempotent.
+  // by a vote of its live rows, the cells of `trees` (the leaves of each b-tree of the table, as
+  // the whole-table read collected them). Run by the whole-table read; idempotent.
+  void prepare(const std::vector<LeafMap>& trees);
+  // The same, collecting the leaves itself.
   void prepare();
   DateUnit dateUnit() const { return dateUnit_; }
 
@@ -63,7 +67,7 @@ class TableContext {
   void useClassicPositions() { classicOnly_ = true, mapped_ = nullptr; }
 
  private:
-  void voteOnDates();
+  void voteOnDates(const std::vector<LeafMap>& trees);
 
   PageReader& reader_;
   std::string table_;

@@ -32,13 +32,20 @@ int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
   PageBuffer first;
   int rc = reader.readPage(0, first);
   if (rc != kOk) return rc;
-  table.prepare();
   int last = kOk;
-  TableRecovery recovery(table);
+  // The leaves of every b-tree the schema names for the table, collected once: the table decides
+  // what its rows need to be read (the unit of its dates) before the first is delivered.
+  std::vector<uint32_t> roots;
+  std::vector<LeafMap> trees;
   for (const uint32_t root : reader.findRootPages(table.table())) {
-    LeafMap leaves;
-    rc = reader.collectLeaves(root, leaves);
+    roots.push_back(root);
+    rc = reader.collectLeaves(root, trees.emplace_back());
     if (rc != kOk) last = rc;
+  }
+  table.prepare(trees);
+  TableRecovery recovery(table);
+  for (size_t t = 0; t < trees.size(); ++t) {
+    const LeafMap& leaves = trees[t];
     size_t cells = 0;
     for (const auto& entry : leaves)
       cells += entry.second.size();
@@ -53,7 +60,7 @@ int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
       deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
     if (!recover) continue;
     CandidateSet candidates;
-    rc = recovery.collectCandidates(root, candidates);
+    rc = recovery.collectCandidates(roots[t], candidates);
     if (rc != kOk) last = rc;
     recovery.deliverCandidates(candidates, visitor);
   }

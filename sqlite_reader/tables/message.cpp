@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "platform/utf.h"
 #include "sqlite_reader/stamps.h"
 #include "sqlite_reader/tables/decoder_support.h"
@@ -39,9 +41,9 @@ constexpr char16_t kAttachmentPlaceholder = 0xFFFC;
 
 // Takes the attachment placeholders out of the text; true when there was one.
 bool RemovePlaceholders(std::u16string& text) {
-  const size_t before = text.size();
+  if (text.find(kAttachmentPlaceholder) == std::u16string::npos) return false;
   std::erase(text, kAttachmentPlaceholder);
-  return text.size() != before;
+  return true;
 }
 
 }  // namespace
@@ -54,7 +56,10 @@ int decodeMessageRow(TableContext& table, const RowInput& in, SmsMessage& out) {
   if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.rowId = RecordRowId(in, c);
-  const uint32_t end = map.endOf({kText, kHandle, kBody, kDate, kFromMe});
+  // The columns the dump reads lie around these; walking their few bytes costs less than
+  // telling them apart per row.
+  const uint32_t end = map.end();
+  bool placeholder = false;
   const uint8_t* body = nullptr;
   uint32_t bodySize = 0;
   Stamp date;
@@ -63,6 +68,8 @@ int decodeMessageRow(TableContext& table, const RowInput& in, SmsMessage& out) {
     switch (map.roleAt(c.column())) {
       case kText:
         if (c.text(out.text) != kOk) return kInvalidInput;
+        // U+FFFC is EF BF BC in UTF-8: a text without the byte EF holds no placeholder.
+        placeholder = std::memchr(c.value(), 0xEF, c.size()) != nullptr;
         break;
       case kHandle:
         if (c.intValue(v)) out.handleId = static_cast<int32_t>(v);
@@ -81,14 +88,16 @@ int decodeMessageRow(TableContext& table, const RowInput& in, SmsMessage& out) {
   }
   if (c.status() != kOk) return kInvalidInput;
   // Phones of iOS 16 on often keep the text only in the archived attributed string.
-  if (out.text.empty() && body != nullptr &&
-      ArchivedText(body, bodySize, in.deleted == 0 && c.cellMode(), out.text) != kOk)
-    return kInvalidInput;
+  if (out.text.empty() && body != nullptr) {
+    if (ArchivedText(body, bodySize, in.deleted == 0 && c.cellMode(), out.text) != kOk)
+      return kInvalidInput;
+    placeholder = true;
+  }
   out.date = MessageDateText(date, table.dateUnit());
   table.learnShape(in, c);
   // A message that holds only an attachment keeps its placeholder where the text would be: it
   // is kept, its text empty, and named by its attachment.
-  const bool attachment = RemovePlaceholders(out.text);
+  const bool attachment = placeholder && RemovePlaceholders(out.text);
   return out.text.empty() && !attachment ? kInvalidInput : kOk;
 }
 
