@@ -10,6 +10,7 @@
 #include "sqlite_reader/date_text.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/table_context.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
 
@@ -75,6 +76,19 @@ void BM_PageReaderLiveColumns(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows));
 }
 
+// The vote of the message table's live rows on the unit of its dates, which the live read above
+// runs before its first row: its share of that read.
+void BM_MessageDateVote(benchmark::State& state) {
+  const std::string path = qm::bench::MessageDb(0);
+  for (auto _ : state) {
+    qm::PageReader reader;
+    if (reader.open(path) != 0) state.SkipWithError("cannot open the database");
+    qm::TableContext table(reader, qm::kMessageTable);
+    table.prepare();
+    benchmark::DoNotOptimize(table.dateUnit());
+  }
+}
+
 // The library selecting the columns and building the same records the decoder builds.
 void BM_SqliteLibraryRecords(benchmark::State& state) {
   const std::string path = qm::bench::MessageDb(0);
@@ -128,6 +142,7 @@ void BM_SqliteLibrarySelect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PageReaderLiveMessages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MessageDateVote)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteLibraryRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageReaderLiveColumns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteLibrarySelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -182,6 +182,19 @@ json RecordJson(const WaMember& r) {
 json RecordJson(const WaMediaItem& r) {
   return {{"deleted", r.deleted}, {"key", r.key}, {"mediaPath", U8(r.mediaPath)}};
 }
+json RecordJson(const AbPerson& r) {
+  return {{"deleted", r.deleted},
+          {"rowId", r.rowId},
+          {"first", U8(r.first)},
+          {"last", U8(r.last)},
+          {"organization", U8(r.organization)}};
+}
+json RecordJson(const AbMultiValue& r) {
+  return {{"deleted", r.deleted},
+          {"recordId", r.recordId},
+          {"property", r.property},
+          {"value", U8(r.value)}};
+}
 
 template <typename Record>
 int ReadRecords(PageReader& reader, const std::string& table, RowDecoder<Record> decode,
@@ -207,24 +220,21 @@ bool ReadKnownTable(PageReader& reader, const std::string& table, json& out, int
     rc = ReadRecords<AttachmentLink>(reader, table, decodeAttachmentLinkRow, out);
   else if (is("ABPersonFullTextSearch_content"))
     rc = ReadRecords<ContactEntry>(reader, table, decodeContactRow, out);
-  else if (is("ZCALLRECORD")) {
-    reader.callFlavour = 1;
+  else if (is("ABPerson"))
+    rc = ReadRecords<AbPerson>(reader, table, decodePersonRow, out);
+  else if (is("ABMultiValue"))
+    rc = ReadRecords<AbMultiValue>(reader, table, decodeMultiValueRow, out);
+  else if (is("ZCALLRECORD"))
     rc = ReadRecords<CallEntry>(reader, table, decodeCallRecordRow, out);
-  } else if (is("call")) {
-    reader.callFlavour = 0;
+  else if (is("call"))
     rc = ReadRecords<CallEntry>(reader, table, decodeCallRow, out);
-  } else if (is("ZNOTE"))
+  else if (is("ZNOTE"))
     rc = ReadRecords<NoteEntry>(reader, table, decodeNoteRow, out);
   else if (is("ZNOTEBODY"))
     rc = ReadRecords<NoteEntry>(reader, table, decodeNoteBodyRow, out);
-  else if (is("ZWAMESSAGE")) {
-    uint32_t root;
-    std::string sql;
-    TableDeclaration decl;
-    if (reader.findTable(table, root, sql) && ParseCreateTable(sql, decl))
-      reader.waMessageColumns = decl.columns;
+  else if (is("ZWAMESSAGE"))
     rc = ReadRecords<WaMessage>(reader, table, decodeWaMessageRow, out);
-  } else if (is("ZWACHATSESSION"))
+  else if (is("ZWACHATSESSION"))
     rc = ReadRecords<WaSession>(reader, table, decodeWaSessionRow, out);
   else if (is("ZWAGROUPMEMBER"))
     rc = ReadRecords<WaMember>(reader, table, decodeWaMemberRow, out);

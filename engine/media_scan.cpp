@@ -19,6 +19,9 @@ constexpr std::string_view kPhotoStreamMarker = "MediaDomain-Media/PhotoStreamsD
 constexpr std::string_view kAttachmentMarker = "/Attachments/";
 constexpr std::string_view kAppDomainMarker = "AppDomain-";
 constexpr std::string_view kWhatsAppMarker = "net.whatsapp.WhatsApp";
+// Newer WhatsApp versions keep the chat database and its media in their app group's domain.
+constexpr std::string_view kWhatsAppGroupDomain =
+    "AppDomainGroup-group.net.whatsapp.WhatsApp.shared-";
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -99,7 +102,7 @@ int BackupEngine::ScanAppMedia(AppMediaList& media) {
   const size_t total = manifest.size();
   for (size_t i = 0; i < total; ++i) {
     const ManifestEntry& entry = manifest[i];
-    if (Contains(entry.key, kAppDomainMarker)) {
+    if (Contains(entry.key, kAppDomainMarker) || entry.key.starts_with(kWhatsAppGroupDomain)) {
       Candidate file;
       if (!Examine(*this, entry, file)) continue;
       if (!file.extension.empty()) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/table_context.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
 
@@ -21,10 +22,14 @@ std::string Image(const uint8_t* data, size_t size) {
   return image;
 }
 
+// Decodes `in` as a row of the table of `decoder`. The file's schema does not describe the table,
+// so its columns lie at their classic positions and candidates take its classic shape.
 template <typename Record>
-void Decode(qm::PageReader& reader, qm::RowDecoder<Record> decode, const qm::RowInput& in) {
+void Decode(qm::PageReader& reader, const qm::TableDecoder<Record>& decoder,
+            const qm::RowInput& in) {
+  qm::TableContext table(reader, decoder.table);
   Record r;
-  decode(reader, in, r);
+  decoder.decode(table, in, r);
 }
 
 }  // namespace
@@ -41,47 +46,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.extentEnd = in.pageSpace;
   in.mode = (pick & 0x80) ? qm::RowMode::kCandidate : qm::RowMode::kCell;
   in.deleted = (pick & 0x80) ? 1 : 0;
-  reader->waMessageColumns = (pick & 0x40) ? 34 : 28;
-  reader->callColumns = (pick & 0x20) ? 0 : 13;
-  switch (pick % 13) {
+  switch (pick % 15) {
     case 0:
-      Decode<qm::SmsMessage>(*reader, qm::decodeMessageRow, in);
+      Decode(*reader, qm::kMessages, in);
       break;
     case 1:
-      Decode<qm::SmsHandle>(*reader, qm::decodeHandleRow, in);
+      Decode(*reader, qm::kHandles, in);
       break;
     case 2:
-      Decode<qm::SmsAttachment>(*reader, qm::decodeAttachmentRow, in);
+      Decode(*reader, qm::kAttachments, in);
       break;
     case 3:
-      Decode<qm::AttachmentLink>(*reader, qm::decodeAttachmentLinkRow, in);
+      Decode(*reader, qm::kAttachmentLinks, in);
       break;
     case 4:
-      Decode<qm::ContactEntry>(*reader, qm::decodeContactRow, in);
+      Decode(*reader, qm::kContacts, in);
       break;
     case 5:
-      Decode<qm::CallEntry>(*reader, qm::decodeCallRecordRow, in);
+      Decode(*reader, qm::kCallRecords, in);
       break;
     case 6:
-      Decode<qm::CallEntry>(*reader, qm::decodeCallRow, in);
+      Decode(*reader, qm::kCalls, in);
       break;
     case 7:
-      Decode<qm::NoteEntry>(*reader, qm::decodeNoteRow, in);
+      Decode(*reader, qm::kNotes, in);
       break;
     case 8:
-      Decode<qm::NoteEntry>(*reader, qm::decodeNoteBodyRow, in);
+      Decode(*reader, qm::kNoteBodies, in);
       break;
     case 9:
-      Decode<qm::WaMessage>(*reader, qm::decodeWaMessageRow, in);
+      Decode(*reader, qm::kWaMessages, in);
       break;
     case 10:
-      Decode<qm::WaSession>(*reader, qm::decodeWaSessionRow, in);
+      Decode(*reader, qm::kWaSessions, in);
       break;
     case 11:
-      Decode<qm::WaMember>(*reader, qm::decodeWaMemberRow, in);
+      Decode(*reader, qm::kWaMembers, in);
+      break;
+    case 12:
+      Decode(*reader, qm::kWaMediaItems, in);
+      break;
+    case 13:
+      Decode(*reader, qm::kPersons, in);
       break;
     default:
-      Decode<qm::WaMediaItem>(*reader, qm::decodeWaMediaItemRow, in);
+      Decode(*reader, qm::kMultiValues, in);
       break;
   }
   return 0;

@@ -28,11 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Read<qm::SmsAttachment>(reader, "attachment", qm::decodeAttachmentRow);
   Read<qm::AttachmentLink>(reader, "message_attachment_join", qm::decodeAttachmentLinkRow);
   Read<qm::ContactEntry>(reader, "ABPersonFullTextSearch_content", qm::decodeContactRow);
+  Read<qm::AbPerson>(reader, "ABPerson", qm::decodePersonRow);
+  Read<qm::AbMultiValue>(reader, "ABMultiValue", qm::decodeMultiValueRow);
   Read<qm::CallEntry>(reader, "ZCALLRECORD", qm::decodeCallRecordRow);
   Read<qm::CallEntry>(reader, "call", qm::decodeCallRow);
   Read<qm::NoteEntry>(reader, "ZNOTE", qm::decodeNoteRow);
   Read<qm::NoteEntry>(reader, "ZNOTEBODY", qm::decodeNoteBodyRow);
-  reader.waMessageColumns = 34;
   Read<qm::WaMessage>(reader, "ZWAMESSAGE", qm::decodeWaMessageRow);
   Read<qm::WaSession>(reader, "ZWACHATSESSION", qm::decodeWaSessionRow);
   Read<qm::WaMember>(reader, "ZWAGROUPMEMBER", qm::decodeWaMemberRow);

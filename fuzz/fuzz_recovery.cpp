@@ -1,8 +1,9 @@
 // The deleted-row searches over arbitrary page bytes: three pages of a small database whose
 // schema names a few known tables, one the tables' root and two free-list leaves behind a
 // trunk. Every table is read whole (live rows, the four page searches and the later ones, the
-// free-page search); the page searches also run alone over the first page with a column count
-// taken from the input.
+// free-page search; the message table, which the schema does not declare, with the record shape
+// its live cells show or that of the classic layout); the page searches also run alone over the
+// first page with a column count taken from the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -126,7 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader.openImage(file) != 0) return 0;
   Read<qm::SmsHandle>(reader, "handle", qm::decodeHandleRow);
   Read<qm::NoteEntry>(reader, "ZNOTEBODY", qm::decodeNoteBodyRow);
-  reader.messageColumns = n;
   Read<qm::SmsMessage>(reader, "message", qm::decodeMessageRow);
   return 0;
 }

@@ -6,25 +6,27 @@
 
 namespace qm {
 
+using namespace sqlite_format;
+
 BtreeHeader ReadBtreeHeader(const uint8_t* page, uint32_t index, uint32_t usable) {
   BtreeHeader h;
-  h.offset = index == 0 ? 100 : 0;
-  if (h.offset + 12 > usable) return h;
+  h.offset = index == 0 ? kFileHeaderSize : 0;
+  if (h.offset + kInteriorHeaderSize > usable) return h;
   const uint8_t* p = page + h.offset;
-  h.type = p[0];
-  h.firstFreeblock = Read16(p + 1);
-  h.cellCount = Read16(p + 3);
-  h.contentStart = Read16(p + 5);
+  h.type = p[kPageTypeOffset];
+  h.firstFreeblock = Read16(p + kFirstFreeblockOffset);
+  h.cellCount = Read16(p + kCellCountOffset);
+  h.contentStart = Read16(p + kContentStartOffset);
   if (h.contentStart == 0) h.contentStart = 65536;
-  const bool interior = h.type == kTableInteriorPage || h.type == 2;
-  if (interior) h.rightChild = Read32(p + 8);
-  h.pointerArray = h.offset + (interior ? 12 : 8);
-  const uint32_t room = usable > h.pointerArray ? (usable - h.pointerArray) / 2 : 0;
+  const bool interior = h.type == kTableInteriorPage || h.type == kIndexInteriorPage;
+  if (interior) h.rightChild = Read32(p + kRightChildOffset);
+  h.pointerArray = h.offset + (interior ? kInteriorHeaderSize : kLeafHeaderSize);
+  const uint32_t room = usable > h.pointerArray ? (usable - h.pointerArray) / kCellPointerSize : 0;
   if (h.cellCount > room) {
     // A count that cannot fit in the page is false; the pointer array then ends, at the
     // latest, where the cell content begins, so content bytes are not taken for pointers.
     const bool contentPlausible = h.contentStart > h.pointerArray && h.contentStart <= usable;
-    h.cellCount = contentPlausible ? (h.contentStart - h.pointerArray) / 2 : room;
+    h.cellCount = contentPlausible ? (h.contentStart - h.pointerArray) / kCellPointerSize : room;
   }
   return h;
 }
@@ -38,11 +40,11 @@ void cellOffsets(const uint8_t* page, const BtreeHeader& header, uint32_t usable
   }
   // A cell lies past the pointer array and is named once: a pointer into the header or the
   // array, or to a cell already named, is damage and would list a row that is not there.
-  const uint32_t arrayEnd = header.pointerArray + 2 * header.cellCount;
+  const uint32_t arrayEnd = header.pointerArray + kCellPointerSize * header.cellCount;
   thread_local std::vector<uint8_t> named;  // one flag per byte of the page
   if (named.size() < usable) named.assign(usable, 0);
   for (uint32_t i = 0; i < header.cellCount; ++i) {
-    const uint32_t o = Read16(page + header.pointerArray + 2 * i);
+    const uint32_t o = Read16(page + header.pointerArray + kCellPointerSize * i);
     if (o < arrayEnd || o >= usable || named[o] != 0) continue;
     named[o] = 1;
     offsets.push_back(o);
@@ -64,14 +66,14 @@ void cellExtentEnds(const std::vector<uint32_t>& offsets, uint32_t usable,
 }
 
 uint32_t MaxLocalPayload(uint32_t usable) {
-  return usable - 35;
+  return usable - kMaxLocalReserve;
 }
 
 uint32_t LocalPayload(uint64_t payload, uint32_t usable) {
-  const uint32_t maxLocal = usable - 35;
+  const uint32_t maxLocal = MaxLocalPayload(usable);
   if (payload <= maxLocal) return static_cast<uint32_t>(payload);
   const uint32_t minLocal = (usable - 12) * 32 / 255 - 23;
-  const uint64_t k = minLocal + (payload - minLocal) % (usable - 4);
+  const uint64_t k = minLocal + (payload - minLocal) % (usable - kOverflowDataOffset);
   return k <= maxLocal ? static_cast<uint32_t>(k) : minLocal;
 }
 
@@ -83,7 +85,7 @@ uint32_t LeafCellSize(const uint8_t* page, uint32_t offset, uint32_t usable) {
   const uint32_t b = ReadVarint(page + offset + a, usable - offset - a, key);
   if (b == 0) return 0;
   const uint32_t local = LocalPayload(payload, usable);
-  const uint64_t size = uint64_t{a} + b + local + (local < payload ? 4 : 0);
+  const uint64_t size = uint64_t{a} + b + local + (local < payload ? kOverflowPointerSize : 0);
   if (offset + size > usable) return 0;
   return static_cast<uint32_t>(size);
 }

@@ -5,10 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "sqlite_reader/file_format.h"
+
 namespace qm {
 
-inline constexpr uint8_t kTableInteriorPage = 5;
-inline constexpr uint8_t kTableLeafPage = 13;
+using sqlite_format::kTableInteriorPage;
+using sqlite_format::kTableLeafPage;
 
 // The header fields of a b-tree page. Page 1 carries its header at offset 100, behind the file
 // header; every other page at offset 0.

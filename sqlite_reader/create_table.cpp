@@ -168,6 +168,8 @@ bool ParseCreateTable(std::string_view sql, TableDeclaration& out) {
     const bool isInteger = typeWords == 1 && Is(Token{type, false}, "INTEGER");
     integerType.push_back(isInteger);
     out.affinity.push_back(Affinity(fullType));
+    if (!fullType.empty()) fullType.pop_back();
+    out.types.push_back(fullType);
     out.realAffinity.push_back(out.affinity.back() == 'R');
     for (; k + 1 < part.size(); ++k) {
       if (Is(part[k], "PRIMARY") && Is(part[k + 1], "KEY")) {

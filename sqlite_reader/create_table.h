@@ -19,6 +19,8 @@ struct TableDeclaration {
   // real or 'N' numeric.
   std::vector<char> affinity;
   std::vector<std::string> names;  // column names in declaration order
+  // Per column: the declared type as written, its words joined by one space ("" when none).
+  std::vector<std::string> types;
 };
 
 // Parses `sql` (UTF-8). False when it is not a CREATE TABLE statement with a column list.

@@ -8,10 +8,12 @@ namespace qm {
 
 struct NoteEntry {
   uint32_t deleted = 0;
-  uint32_t noteId = 0;  // ZNOTE column 11, ZNOTEBODY column 3
-  std::u16string date;  // ZNOTE column 13, seconds since 1970
+  uint32_t noteId = 0;  // ZNOTE ZINTEGERID (column 11), ZNOTEBODY ZOWNER (column 3)
+  std::u16string date;  // ZNOTE ZMODIFICATIONDATE (column 13), seconds since 1970 (2001 where
+                        // it is declared TIMESTAMP)
   std::u16string title;
   std::u16string body;
+  uint32_t rowId = 0;  // a ZNOTE row's own key (Z_PK); 0 for recovered rows and bodies
 };
 
 }  // namespace qm

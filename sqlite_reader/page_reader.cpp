@@ -10,18 +10,22 @@
 #include <new>
 
 #include "platform/status.h"
+#include "sqlite_reader/file_format.h"
 #include "sqlite_reader/record_values.h"
 #include "sqlite_reader/varint.h"
 
 namespace qm {
+
+using namespace sqlite_format;
+
 namespace {
 
 // No valid b-tree is deeper than this; a deeper walk is a loop through damaged pages.
 constexpr uint32_t kMaxTreeDepth = 40;
 
 bool HeaderStringMatches(const uint8_t* p) {
-  static constexpr char kMagic[16] = "SQLite format 3";
-  for (int i = 0; i < 16; ++i) {
+  static constexpr char kMagic[kHeaderStringSize] = "SQLite format 3";
+  for (uint32_t i = 0; i < kHeaderStringSize; ++i) {
     const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
     if (lower(p[i]) != lower(static_cast<unsigned char>(kMagic[i]))) return false;
   }
@@ -139,14 +143,14 @@ int PageReader::finishOpen() {
   if (fileSize_ < 512) return kShortRead;
   if (const int rc = readAt(0, h, sizeof h); rc != kOk) return rc;
   if (!HeaderStringMatches(h)) return kInvalidInput;
-  uint32_t size = Read16(h + 16);
+  uint32_t size = Read16(h + kPageSizeOffset);
   if (size == 1) size = 65536;
   if (size < 512 || size > 65536 || (size & (size - 1)) != 0) return kInvalidInput;
-  const uint32_t reserved = h[20];
-  if (size - reserved < 480) return kInvalidInput;
+  const uint32_t reserved = h[kReservedBytesOffset];
+  if (size - reserved < kMinUsableSize) return kInvalidInput;
   pageSize = size;
   usableSize_ = size - reserved;
-  const uint32_t encoding = Read32(h + 56);
+  const uint32_t encoding = Read32(h + kTextEncodingOffset);
   textEncoding_ = encoding == 2   ? TextEncoding::kUtf16le
                   : encoding == 3 ? TextEncoding::kUtf16be
                                   : TextEncoding::kUtf8;
@@ -160,18 +164,19 @@ int PageReader::finishOpen() {
 // Trunk pages are followed until the chain ends, leaves the file or comes back to a page already
 // seen; the leaves listed up to there are kept. Trunk pages themselves are not listed.
 void PageReader::readFreeList() {
-  uint8_t head[36];
+  uint8_t head[kFirstTrunkOffset + 4];
   if (readAt(0, head, sizeof head) != kOk) return;
-  uint32_t trunk = Read32(head + 32);
+  uint32_t trunk = Read32(head + kFirstTrunkOffset);
   walkMarks_.begin(pageCount_);
   PageBuffer buffer;
   while (trunk != 0) {
     if (!walkMarks_.mark(trunk - 1) || readPage(trunk - 1, buffer) != 0) break;
     const uint8_t* page = buffer.data();
-    const uint32_t next = Read32(page);
-    const uint32_t count = std::min(Read32(page + 4), usableSize_ / 4 - 2);
+    const uint32_t next = Read32(page + kTrunkNextOffset);
+    const uint32_t count = std::min(Read32(page + kTrunkLeafCountOffset),
+                                    (usableSize_ - kTrunkLeavesOffset) / kTrunkEntrySize);
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t leaf = Read32(page + 8 + 4 * i);
+      const uint32_t leaf = Read32(page + kTrunkLeavesOffset + kTrunkEntrySize * i);
       if (leaf == 0 || leaf > pageCount_ || !walkMarks_.mark(leaf - 1)) continue;
       freePages.push_back(leaf - 1);
     }
@@ -189,7 +194,7 @@ int PageReader::readPage(uint32_t index, PageBuffer& buffer) const {
 int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed) {
   overflowMarks_.begin(pageCount_);
   uint32_t next = first;
-  const uint32_t chunk = usableSize_ - 4;
+  const uint32_t chunk = usableSize_ - kOverflowDataOffset;
   while (rowBuffer.size() < total) {
     if (next == 0 || next > pageCount_) return kShortRead;
     if (!overflowMarks_.mark(next - 1)) return kInvalidInput;
@@ -198,8 +203,9 @@ int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* 
     if (rc != 0) return rc;
     const uint8_t* page = overflowPage_.data();
     const uint64_t take = std::min<uint64_t>(chunk, total - rowBuffer.size());
-    rowBuffer.insert(rowBuffer.end(), page + 4, page + 4 + take);
-    next = Read32(page);
+    rowBuffer.insert(rowBuffer.end(), page + kOverflowDataOffset,
+                     page + kOverflowDataOffset + take);
+    next = Read32(page + kOverflowNextOffset);
   }
   return kOk;
 }
@@ -222,8 +228,8 @@ int PageReader::cellPayload(const uint8_t* page, uint32_t offset, CellPayload& o
     return kOk;
   }
   // A payload can be no larger than every page of the file holds.
-  if (start + uint64_t{local} + 4 > usableSize_ ||
-      payload > uint64_t{pageCount_} * (usableSize_ - 4) + local)
+  if (start + uint64_t{local} + kOverflowPointerSize > usableSize_ ||
+      payload > uint64_t{pageCount_} * (usableSize_ - kOverflowDataOffset) + local)
     return kInvalidInput;
   rowBuffer.assign(page + start, page + start + local);
   const int rc = appendOverflow(Read32(page + start + local), payload, nullptr);
@@ -250,7 +256,7 @@ int PageReader::collect(uint32_t index, uint32_t depth, LeafMap& leaves) {
   cellOffsets(page, header, usableSize_, offsets);
   std::set<uint32_t> children;
   for (const uint32_t o : offsets) {
-    if (o + 4 <= usableSize_) children.insert(Read32(page + o) - 1);
+    if (o + kChildPointerSize <= usableSize_) children.insert(Read32(page + o) - 1);
   }
   children.insert(header.rightChild - 1);
   for (const uint32_t child : children) {
@@ -282,7 +288,7 @@ int PageReader::collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint
     uint32_t child;
     if (i < header.cellCount) {
       const uint32_t o = Read16(page + header.pointerArray + 2 * i);
-      if (o + 4 > usableSize_) continue;
+      if (o + kChildPointerSize > usableSize_) continue;
       child = Read32(page + o) - 1;
     } else {
       child = header.rightChild - 1;

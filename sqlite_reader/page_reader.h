@@ -96,29 +96,10 @@ class PageReader {
   uint32_t usableSize() const { return usableSize_; }
   TextEncoding textEncoding() const { return textEncoding_; }
 
-  // Highest row keys seen by the message and contact decoders.
-  uint64_t maxMessageRowId = 0;
-  uint64_t maxContactRowId = 0;
-  // Column count of ZWAMESSAGE as the WhatsApp extraction found it.
-  int32_t waMessageColumns = 28;
-  // 1 when the call table read is ZCALLRECORD, 0 when it is `call`.
-  int32_t callFlavour = 0;
   // Page size from the file header (65536 where the file stores 1).
   uint32_t pageSize = 0;
-  // Column count last answered by the table-shape lookup.
-  uint32_t lastColumnCount = 0;
-  // Name of the table being read; set before each table walk.
-  std::string tableName;
   // Zero-based indices of the free-list leaf pages, in free-list order.
   std::vector<uint32_t> freePages;
-  // Column counts learned from live rows: call tables, contact rows (and their header bytes),
-  // message rows.
-  int32_t callColumns = 0;
-  uint32_t contactHeaderBytes = 0;
-  uint32_t contactColumns = 0;
-  uint32_t messageColumns = 38;
-  // Most serial types met in a live row of the table being read (0 before the first).
-  uint32_t liveColumns = 0;
 
   // Working buffers: rows assembled from overflow pages, and the leaf page whose rows are being
   // delivered.

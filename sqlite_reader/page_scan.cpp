@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "sqlite_reader/file_format.h"
 #include "sqlite_reader/varint.h"
 
 namespace qm {
+
+using namespace sqlite_format;
+
 namespace {
 
 // Header bytes plus body bytes of a record whose `headerBytes` serial-type bytes start at `p`.
@@ -29,19 +33,21 @@ bool HeaderTest(const uint8_t* p, uint64_t avail, uint64_t s, uint32_t n) {
   return len != 0 && s == uint64_t{len} + 1;
 }
 
-// The identifier test of message records: column 1, the 36-character identifier, holds no zero
-// byte.
-bool IdentifierSound(const uint8_t* page, uint32_t usable, uint32_t start, uint32_t n) {
+// The identifier test of tables whose rows all hold a 36-character identifier (message: its
+// guid): that column is a text whose first 36 bytes hold no zero byte.
+bool IdentifierSound(const uint8_t* page, uint32_t usable, uint32_t start, uint32_t n,
+                     uint32_t identifierColumn) {
   const uint8_t* p = page + start;
   const bool firstLost = p[0] != 0;
   const uint32_t count = firstLost ? n - 1 : n;
   const uint32_t headerLen = SerialTypesLength(p, usable - start, count);
   if (headerLen == 0) return false;
   uint64_t at = start + uint64_t{headerLen}, pos = 0;
-  for (uint32_t column = firstLost ? 1 : 0; column <= 1; ++column) {
+  for (uint32_t column = firstLost ? 1 : 0; column <= identifierColumn; ++column) {
+    if (pos >= headerLen) return false;
     uint64_t type;
     pos += ReadVarint(p + pos, headerLen - pos, type);
-    if (column == 1) {
+    if (column == identifierColumn) {
       if (type < 13 || (type & 1) == 0) return false;
       const uint64_t size = std::min<uint64_t>(SerialTypeSize(type), 36);
       if (at + size > usable) return false;
@@ -58,31 +64,48 @@ bool IdentifierSound(const uint8_t* page, uint32_t usable, uint32_t start, uint3
 // the record starts behind the four-byte freeblock header, after the header-size varint when
 // that survived. Its length must stay within the freeblock.
 bool FreeblockRecord(const LeafLayout& leaf, uint32_t o, uint32_t size, uint32_t n,
-                     bool messageTable, uint32_t& start) {
-  const uint8_t* page = leaf.page;
+                     int32_t identifierColumn, uint32_t& start) {
+  uint32_t starts[2];
+  const uint32_t count = DamagedCellStarts(leaf, o, n, starts);
   const uint32_t usable = leaf.usable;
-  if (o + 5 > usable) return false;
-  uint64_t v;
-  const uint32_t h = ReadVarint(page + o + 4, usable - o - 4, v);
-  if (h == 0 || o + 4 + h >= usable) return false;
-  const uint32_t m = SerialTypesLength(page + o + 4 + h, usable - o - 4 - h, n);
-  start = (m != 0 && v >= h && v - h == m) ? o + 4 + h : o + 4;
-  const uint64_t len = RecordLength(page + start, usable - start, n, usable);
-  if (len == 0 || len > size) return false;
-  return !messageTable || IdentifierSound(page, usable, start, n);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t len = RecordLength(leaf.page + starts[i], usable - starts[i], n, usable);
+    if (len == 0 || len > size) continue;
+    if (identifierColumn >= 0 &&
+        !IdentifierSound(leaf.page, usable, starts[i], n, static_cast<uint32_t>(identifierColumn)))
+      continue;
+    start = starts[i];
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-bool DamagedCellStart(const LeafLayout& leaf, uint32_t o, uint32_t n, uint32_t& start) {
+uint32_t DamagedCellStarts(const LeafLayout& leaf, uint32_t o, uint32_t n, uint32_t starts[2]) {
   const uint8_t* page = leaf.page;
   const uint32_t usable = leaf.usable;
-  if (o + 5 > usable) return false;
+  // The record's first bytes lie behind the freeblock header that overwrote the cell's head.
+  const uint32_t behind = o + kFreeblockHeaderSize;
+  if (behind + 1 > usable) return 0;
   uint64_t v;
-  const uint32_t h = ReadVarint(page + o + 4, usable - o - 4, v);
-  if (h == 0 || o + 4 + h >= usable) return false;
-  const uint32_t m = SerialTypesLength(page + o + 4 + h, usable - o - 4 - h, n);
-  start = (m != 0 && v >= h && v - h == m) ? o + 4 + h : o + 4;
+  const uint32_t h = ReadVarint(page + behind, usable - behind, v);
+  if (h == 0 || behind + h >= usable) return 0;
+  // The header-size varint survived when it counts exactly n serial types behind it.
+  const uint32_t m = SerialTypesLength(page + behind + h, usable - behind - h, n);
+  if (m != 0 && v >= h && v - h == m) {
+    starts[0] = behind + h;
+    starts[1] = behind;
+    return 2;
+  }
+  starts[0] = behind;
+  return 1;
+}
+
+bool DamagedCellStart(const LeafLayout& leaf, uint32_t o, uint32_t n, uint32_t& start) {
+  uint32_t starts[2];
+  if (DamagedCellStarts(leaf, o, n, starts) == 0) return false;
+  start = starts[0];
   return true;
 }
 
@@ -113,25 +136,26 @@ bool LeafLayout::load(const uint8_t* p, uint32_t i, uint32_t u, bool interior) {
   freeblocks.clear();
   if (header.type != (interior ? kTableInteriorPage : kTableLeafPage)) return false;
   cellOffsets(page, header, usable, cells);
-  used.emplace_back(0, std::min(usable, header.pointerArray + 2 * header.cellCount));
+  used.emplace_back(0, std::min(usable, header.pointerArray + kCellPointerSize * header.cellCount));
   for (const uint32_t o : cells) {
     uint32_t size = 0;
     if (!interior) {
       size = LeafCellSize(page, o, usable);
-    } else if (o + 4 < usable) {
+    } else if (o + kChildPointerSize < usable) {
       uint64_t key;
-      const uint32_t k = ReadVarint(page + o + 4, usable - o - 4, key);
-      size = k == 0 ? 0 : 4 + k;
+      const uint32_t k =
+          ReadVarint(page + o + kChildPointerSize, usable - o - kChildPointerSize, key);
+      size = k == 0 ? 0 : kChildPointerSize + k;
     }
-    used.emplace_back(o, size == 0 ? std::min(usable, o + 4) : o + size);
+    used.emplace_back(o, size == 0 ? std::min(usable, o + kMinCellSize) : o + size);
   }
   if (interior) cells.clear();
   uint32_t f = header.firstFreeblock, previous = 0;
-  while (f != 0 && f > previous && f + 4 <= usable) {
-    used.emplace_back(f, f + 4);
-    freeblocks.emplace_back(f, std::min(usable, f + Read16(page + f + 2)));
+  while (f != 0 && f > previous && f + kFreeblockHeaderSize <= usable) {
+    used.emplace_back(f, f + kFreeblockHeaderSize);
+    freeblocks.emplace_back(f, std::min(usable, f + FreeblockSize(page, f)));
     previous = f;
-    f = Read16(page + f);
+    f = FreeblockNext(page, f);
   }
   std::sort(used.begin(), used.end());
   size_t out = 0;
@@ -183,19 +207,19 @@ std::vector<std::pair<uint32_t, uint32_t>> LeafLayout::freeRuns(uint32_t minByte
   return runs;
 }
 
-void ScanFreeblocks(const LeafLayout& leaf, uint32_t n, bool messageTable,
+void ScanFreeblocks(const LeafLayout& leaf, uint32_t n, IdentifierColumn identifier,
                     std::vector<Proposal>& out) {
   const uint8_t* page = leaf.page;
   uint32_t f = leaf.header.firstFreeblock, previous = 0;
   // The chain ascends; a freeblock that reaches past the page end is not sound and ends it.
-  while (f != 0 && f > previous && f + 4 <= leaf.usable) {
-    const uint32_t size = Read16(page + f + 2);
+  while (f != 0 && f > previous && f + kFreeblockHeaderSize <= leaf.usable) {
+    const uint32_t size = FreeblockSize(page, f);
     if (size == 0 || f + size > leaf.usable) break;
     uint32_t start;
-    if (FreeblockRecord(leaf, f, size, n, messageTable, start))
+    if (FreeblockRecord(leaf, f, size, n, identifier.index, start))
       out.push_back({start, RowSource::kFreeblock, Proposal::Form::kRecord});
     previous = f;
-    f = Read16(page + f);
+    f = FreeblockNext(page, f);
   }
 }
 
@@ -238,10 +262,10 @@ void ScanUnallocatedGap(const LeafLayout& leaf, uint32_t n, std::vector<Proposal
     c = std::min(c, *std::min_element(leaf.cells.begin(), leaf.cells.end()));
   // The end of the pointer array: its first zero entry; then the first byte that is not zero.
   uint32_t z = leaf.header.pointerArray;
-  while (z + 2 <= c && Read16(page + z) != 0)
-    z += 2;
-  if (z + 2 > c) return;
-  uint32_t f = z + 2;
+  while (z + kCellPointerSize <= c && Read16(page + z) != 0)
+    z += kCellPointerSize;
+  if (z + kCellPointerSize > c) return;
+  uint32_t f = z + kCellPointerSize;
   while (f < c && page[f] == 0)
     ++f;
   if (f >= c) return;
@@ -259,19 +283,20 @@ void ScanUnallocatedGap(const LeafLayout& leaf, uint32_t n, std::vector<Proposal
     out.push_back({q, RowSource::kUnallocated, Proposal::Form::kRecord});
     boundary = p;
   }
-  // Forward: records behind four overwritten bytes, one after another.
-  for (uint32_t b = f; b + 2 <= c;) {
-    if (Read16(page + b) == 0) {
+  // Forward: records behind a freeblock header each, one after another.
+  for (uint32_t b = f; b + kFreeblockSizeOffset <= c;) {
+    if (FreeblockNext(page, b) == 0) {
       ++b;
       continue;
     }
-    const uint32_t start = b + 4;
+    const uint32_t start = b + kFreeblockHeaderSize;
     if (start >= c) break;
     const uint64_t len = RecordLength(page + start, c - start, n, c);
     if (len == 0 || start + len > c) break;
     // Only where the four bytes can be the freeblock header that overwrote the record's start.
-    const uint32_t next = Read16(page + b), size = Read16(page + b + 2);
-    if (size >= 4 && b + size <= leaf.usable && (next == 0 || (next > b + 4 && next < leaf.usable)))
+    const uint32_t next = FreeblockNext(page, b), size = FreeblockSize(page, b);
+    if (size >= kMinCellSize && b + size <= leaf.usable &&
+        (next == 0 || (next > start && next < leaf.usable)))
       out.push_back({start, RowSource::kUnallocated, Proposal::Form::kRecord});
     b = start + static_cast<uint32_t>(len);
   }
@@ -283,8 +308,9 @@ void ScanStalePointers(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>
   const uint32_t array = leaf.header.pointerArray;
   uint32_t last = 0;
   bool haveLast = false;
-  for (uint32_t i = 0; i < usable / 2 && array + 2 * i + 2 <= usable; ++i) {
-    const uint32_t o = Read16(page + array + 2 * i);
+  for (uint32_t i = 0;
+       i < usable / kCellPointerSize && array + kCellPointerSize * (i + 1) <= usable; ++i) {
+    const uint32_t o = Read16(page + array + kCellPointerSize * i);
     if (o == 0 || o >= usable) break;
     if (i < leaf.header.cellCount) {
       last = o, haveLast = true;
@@ -293,9 +319,9 @@ void ScanStalePointers(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>
     if (haveLast && last <= o && o <= last + 6) continue;
     // A freeblock now starts where the pointer points.
     uint32_t start;
-    if (o + 4 <= usable) {
-      const uint32_t size = Read16(page + o + 2);
-      if (size != 0 && FreeblockRecord(leaf, o, size, n, false, start)) {
+    if (o + kFreeblockHeaderSize <= usable) {
+      const uint32_t size = FreeblockSize(page, o);
+      if (size != 0 && FreeblockRecord(leaf, o, size, n, -1, start)) {
         out.push_back({start, RowSource::kStalePointer, Proposal::Form::kRecord});
         continue;
       }
@@ -304,7 +330,7 @@ void ScanStalePointers(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>
     uint32_t q;
     uint64_t expected = 0;
     bool cellForm = false;
-    if (o + 2 <= usable && Read16(page + o) != 0) {
+    if (o + kFreeblockSizeOffset <= usable && FreeblockNext(page, o) != 0) {
       uint64_t payload, key;
       const uint32_t a = ReadVarint(page + o, usable - o, payload);
       if (a == 0 || payload == 0 || payload - 1 > usable - o) continue;
@@ -314,8 +340,8 @@ void ScanStalePointers(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>
       expected = payload - 1;
       cellForm = true;
     } else {
-      if (o + 5 > usable) continue;
-      q = o + 4;
+      if (o + kFreeblockHeaderSize + 1 > usable) continue;
+      q = o + kFreeblockHeaderSize;
     }
     uint64_t s;
     const uint32_t k = ReadVarint(page + q, usable - q, s);

@@ -49,11 +49,22 @@ struct Proposal {
   Form form = Form::kRecord;
 };
 
+// A column whose 36-character identifier every row of the table holds (the message table's
+// guid); -1 for none.
+struct IdentifierColumn {
+  int32_t index = -1;
+};
+
 // The four searches of the page, in their order: the freeblock chain (A), the space behind the
 // highest cell (B), the unallocated gap (C) and stale cell pointers (D). `n` is the column count
-// of the table's records; `messageTable` adds the identifier test of scanner A.
-void ScanFreeblocks(const LeafLayout& leaf, uint32_t n, bool messageTable,
+// of the table's records; an identifier column adds its test to scanner A.
+void ScanFreeblocks(const LeafLayout& leaf, uint32_t n, IdentifierColumn identifier,
                     std::vector<Proposal>& out);
+// The same, with the identifier test of the classic message table (column 1) or none.
+inline void ScanFreeblocks(const LeafLayout& leaf, uint32_t n, bool messageTable,
+                           std::vector<Proposal>& out) {
+  ScanFreeblocks(leaf, n, IdentifierColumn{messageTable ? 1 : -1}, out);
+}
 void ScanBehindHighestCell(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>& out);
 void ScanUnallocatedGap(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>& out);
 void ScanStalePointers(const LeafLayout& leaf, uint32_t n, std::vector<Proposal>& out);
@@ -68,6 +79,11 @@ void ScanWholeCells(const LeafLayout& leaf, const TableProfile& profile,
 // were overwritten by a freeblock header: behind them, after the record's header-size varint
 // when that survived (its value matches n serial types). False when `o` is too near the end.
 bool DamagedCellStart(const LeafLayout& leaf, uint32_t o, uint32_t n, uint32_t& start);
+
+// The same with the other reading too: when the byte behind the freeblock header can be the
+// header-size varint, it can as well be the first serial type left (a text whose length makes
+// the same number). `starts` receives the likelier start first; returns how many (0 to 2).
+uint32_t DamagedCellStarts(const LeafLayout& leaf, uint32_t o, uint32_t n, uint32_t starts[2]);
 
 // Bytes `count` varints take from `p` within `avail`; 0 when they do not fit.
 uint32_t SerialTypesLength(const uint8_t* p, uint64_t avail, uint32_t count);

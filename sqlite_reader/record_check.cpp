@@ -4,8 +4,7 @@
 #include <string>
 
 #include "sqlite_reader/create_table.h"
-#include "sqlite_reader/page_reader.h"
-#include "sqlite_reader/table_shape.h"
+#include "sqlite_reader/table_context.h"
 #include "sqlite_reader/varint.h"
 
 namespace qm {
@@ -32,10 +31,6 @@ uint8_t ClassOf(uint64_t type) {
   if (type == 7) return kAcceptFloat;
   if (type <= 9) return kAcceptInteger;  // 10 and 11 are reserved and caught before
   return (type & 1) ? kAcceptText : kAcceptBlob;
-}
-
-bool IsCallTable(std::string_view table) {
-  return SameTableName(table, "call") || SameTableName(table, "ZCALLRECORD");
 }
 
 // Walks `count` serial types from `p` (at most `headerAvail` bytes) for columns `first`...;
@@ -79,12 +74,10 @@ bool TextsSound(const uint8_t* header, uint32_t headerBytes, const uint8_t* body
 
 }  // namespace
 
-TableProfile ProfileOfTable(PageReader& reader, std::string_view table,
-                            const TableDeclaration* decl) {
+TableProfile ProfileOfTable(TableContext& table) {
   TableProfile profile;
-  profile.columns = tableColumnCount(reader, table);
-  if (IsCallTable(table) && reader.callColumns > 0)
-    profile.columns = static_cast<uint32_t>(reader.callColumns);
+  profile.columns = table.columnCount();
+  const TableDeclaration* decl = table.declaration();
   return decl == nullptr ? profile : ProfileOfDeclaration(*decl, profile.columns);
 }
 

@@ -10,8 +10,6 @@
 
 namespace qm {
 
-class PageReader;
-
 // Serial-type classes a column accepts, as a bit set.
 enum : uint8_t {
   kAcceptNull = 1,
@@ -36,11 +34,10 @@ struct TableProfile {
 };
 
 struct TableDeclaration;
-// The profile of the table being read: its column count as the row decoders see it (call
-// tables: the count learned from live rows) and the column types its CREATE TABLE `decl`
-// declares (none when it is null).
-TableProfile ProfileOfTable(PageReader& reader, std::string_view table,
-                            const TableDeclaration* decl);
+class TableContext;
+// The profile of the table being read: its record shape as the row decoders see it and the
+// column types its CREATE TABLE declares.
+TableProfile ProfileOfTable(TableContext& table);
 
 // The column types of a declaration, for records of `columns` serial types.
 TableProfile ProfileOfDeclaration(const TableDeclaration& decl, uint32_t columns);

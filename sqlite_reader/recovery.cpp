@@ -6,12 +6,16 @@
 
 #include "platform/status.h"
 #include "sqlite_reader/create_table.h"
+#include "sqlite_reader/file_format.h"
 #include "sqlite_reader/record_values.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/table_shape.h"
 #include "sqlite_reader/varint.h"
 
 namespace qm {
+
+using namespace sqlite_format;
+
 namespace {
 
 // No valid b-tree is deeper than this; a deeper walk is a loop through damaged pages.
@@ -75,18 +79,14 @@ size_t CandidateSet::count() const {
   return n;
 }
 
-TableRecovery::TableRecovery(PageReader& reader) : reader_(reader) {}
+TableRecovery::TableRecovery(TableContext& table) : table_(table), reader_(table.reader()) {}
 
 void TableRecovery::refreshProfile() {
-  // The schema is read once per table: only the column count can change during a read.
-  if (declaredFor_ != reader_.tableName) {
-    declaredFor_ = reader_.tableName;
-    uint32_t root;
-    std::string sql;
-    declared_ = reader_.findTable(declaredFor_, root, sql) && ParseCreateTable(sql, declaration_);
-  }
-  profile_ = ProfileOfTable(reader_, reader_.tableName, declared_ ? &declaration_ : nullptr);
-  messageTable_ = SameTableName(reader_.tableName, "message");
+  // Only the record shape can change during a read (the live rows teach it).
+  profile_ = ProfileOfTable(table_);
+  identifierColumn_ = -1;
+  if (const TableDescriptor* d = table_.descriptor(); d != nullptr && d->identifierRole >= 0)
+    identifierColumn_ = table_.columns(*d).columnOf(static_cast<uint8_t>(d->identifierRole));
   if (!freeMarked_) {
     free_.begin(reader_.pageCount());
     for (const uint32_t p : reader_.freePages)
@@ -120,7 +120,7 @@ int TableRecovery::collect(uint32_t index, uint32_t depth, bool freeOnly, Candid
   cellOffsets(page, header, usable, offsets);
   std::set<uint32_t> children;
   for (const uint32_t o : offsets) {
-    if (o + 4 <= usable) children.insert(Read32(page + o) - 1);
+    if (o + kChildPointerSize <= usable) children.insert(Read32(page + o) - 1);
   }
   children.insert(header.rightChild - 1);
   for (const uint32_t child : children) {
@@ -197,9 +197,16 @@ namespace {
 // A freeblock header at `o`, current or left behind: its next pointer leads on or ends the chain
 // and its size, at least `minSize`, stays within the page.
 bool PlausibleFreeblock(const uint8_t* page, uint32_t o, uint32_t usable, uint32_t minSize) {
-  if (o + 4 > usable) return false;
-  const uint32_t next = Read16(page + o), size = Read16(page + o + 2);
-  return size >= minSize && o + size <= usable && (next == 0 || (next > o + 4 && next < usable));
+  if (o + kFreeblockHeaderSize > usable) return false;
+  const uint32_t next = FreeblockNext(page, o), size = FreeblockSize(page, o);
+  return size >= minSize && o + size <= usable &&
+         (next == 0 || (next > o + kFreeblockHeaderSize && next < usable));
+}
+
+// The smallest freeblock a record of n one-byte serial types can lie in: its header behind the
+// freeblock header.
+uint32_t SmallestFreeblockFor(uint32_t n) {
+  return kFreeblockHeaderSize + n;
 }
 
 }  // namespace
@@ -215,17 +222,26 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
   // the record its serial types describe.
   // The later cell may already be taken by an earlier find, so look past the end of the run.
   const uint32_t usable = leaf.usable;
-  const uint64_t last = std::min<uint64_t>(uint64_t{to} + 9, usable);
-  for (uint32_t q = std::max<uint32_t>(from, 5); q < last; ++q) {
+  const uint64_t last = std::min<uint64_t>(uint64_t{to} + kMaxVarintSize, usable);
+  // q - kSizedStart: the freeblock header in front of the header-size byte at q - 1.
+  constexpr uint32_t kSizedStart = kFreeblockHeaderSize + 1;
+  const uint32_t smallest = SmallestFreeblockFor(n);
+  for (uint32_t q = std::max<uint32_t>(from, kSizedStart); q < last; ++q) {
     if (page[q] != 0) continue;
     // n + 1 is the size of a header of one-byte serial types, whether or not they survived;
     // a longer one must match the serial types behind it.
     const bool sized =
         page[q - 1] > n && page[q - 1] < 0x80 &&
         (page[q - 1] == n + 1 || SerialTypesLength(page + q, usable - q, n) + 1 == page[q - 1]);
-    if (sized && q - 5 < to && PlausibleFreeblock(page, q - 5, usable, n + 4)) return true;
+    // (A header-size byte at the record's own first byte is the record itself read the other
+    // way, with its first column lost: not a later cell.)
+    if (sized && q > from && q - kSizedStart < to &&
+        PlausibleFreeblock(page, q - kSizedStart, usable, smallest))
+      return true;
     // Or a freeblock header in place of its length, key and header size.
-    const bool headless = q - 4 >= from && q < to && PlausibleFreeblock(page, q - 4, usable, n + 4);
+    const uint32_t head = q - kFreeblockHeaderSize;
+    const bool headless =
+        head >= from && q < to && PlausibleFreeblock(page, head, usable, smallest);
     if (!sized && !headless) continue;
     // Its serial types must suit the table; its body may be overwritten in turn.
     const uint32_t types = SerialTypesLength(page + q, usable - q, n);
@@ -233,8 +249,8 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
     if (types == 0 || !CheckRecord(profile_, page + q, types, later, true) || later.bodyBytes == 0)
       continue;
     // The headless cell's freeblock covers it.
-    if (headless &&
-        PlausibleFreeblock(page, q - 4, usable, 4 + static_cast<uint32_t>(later.total())))
+    if (headless && PlausibleFreeblock(page, head, usable,
+                                       kFreeblockHeaderSize + static_cast<uint32_t>(later.total())))
       return true;
     if (!sized) continue;
     const uint64_t payload = 1 + later.total();
@@ -266,12 +282,12 @@ bool TableRecovery::holdsLaterRecord(const LeafLayout& leaf, uint32_t from, uint
   bool leads[256] = {true};
   for (const auto& [start, end] : leaf.freeblocks)
     leads[(start >> 8) & 0xFF] = true;
-  for (uint32_t o = from; o < to && o + 4 <= usable; ++o) {
+  for (uint32_t o = from; o < to && o + kFreeblockHeaderSize <= usable; ++o) {
     if (!leads[page[o]]) continue;
-    const uint32_t next = Read16(page + o);
-    if (next != 0 && (next <= o + 4 || !isFreeblock(next))) continue;
-    const uint32_t size = Read16(page + o + 2);
-    if (size >= 4 && o + size < usable &&
+    const uint32_t next = FreeblockNext(page, o);
+    if (next != 0 && (next <= o + kFreeblockHeaderSize || !isFreeblock(next))) continue;
+    const uint32_t size = FreeblockSize(page, o);
+    if (size >= kMinCellSize && o + size < usable &&
         std::find(leaf.cells.begin(), leaf.cells.end(), o + size) != leaf.cells.end())
       return true;
   }
@@ -295,7 +311,8 @@ bool TableRecovery::acceptAt(const LeafLayout& leaf, const Proposal& p, Candidat
         !CheckFullRecord(profile_, page + record, payload, local, profile_.columns) ||
         !cellEntityMatches(page + record, local))
       return false;
-    const uint64_t onPage = uint64_t{record - off} + local + (local < payload ? 4 : 0);
+    const uint64_t onPage =
+        uint64_t{record - off} + local + (local < payload ? kOverflowPointerSize : 0);
     if (off + onPage > end) return false;
     if (local < payload && (c.overflow = Read32(page + record + local)) == 0) return false;
     c.onPage = static_cast<uint32_t>(onPage);
@@ -306,13 +323,15 @@ bool TableRecovery::acceptAt(const LeafLayout& leaf, const Proposal& p, Candidat
   // does not stand read from column 0, it is read from column 1.
   // Not when the byte before holds the header size of a whole header: then the header is known.
   if (acceptRecord(page, off, end, false, c)) {
-    if (page[off] == 0 || profile_.rowKeyColumn != 0 || off < 4) return true;
+    if (page[off] == 0 || profile_.rowKeyColumn != 0 || off < kFreeblockHeaderSize) return true;
     // Read from column 1 on, column 0's serial type lies under the header of the freeblock the
     // cell became, a header whose size covers the cell. Without one, the serial types may be
     // those of a whole header that begins a few bytes earlier, shifted by a column or more (its
     // texts would come out shifted too): that header, its row-key NULL in place, is the reading
     // that holds.
-    if (PlausibleFreeblock(page, off - 4, leaf.usable, 4 + c.onPage)) return true;
+    if (PlausibleFreeblock(page, off - kFreeblockHeaderSize, leaf.usable,
+                           kFreeblockHeaderSize + c.onPage))
+      return true;
     for (uint32_t j = 2; j <= 8 && j <= off; ++j) {
       const uint32_t q = off - j;
       Candidate whole = c;
@@ -362,10 +381,10 @@ bool TableRecovery::acceptRecord(const uint8_t* page, uint32_t off, uint32_t end
   const uint64_t before = sizeLength + lostTypes;
   if (off < before || local < before + ext.headerBytes) return false;
   const uint64_t pointer = off - before + local;
-  if (pointer + 4 > end) return false;
+  if (pointer + kOverflowPointerSize > end) return false;
   c.overflow = Read32(page + pointer);
   if (c.overflow == 0) return false;
-  c.onPage = static_cast<uint32_t>(pointer + 4 - off);
+  c.onPage = static_cast<uint32_t>(pointer + kOverflowPointerSize - off);
   c.fingerprint = BodyFingerprint(page + bodyStart, ext.bodyBytes, pointer - bodyStart);
   return true;
 }
@@ -378,7 +397,7 @@ void TableRecovery::scanLeafPage(const uint8_t* page, uint32_t index, bool freeP
   const uint32_t n = profile_.columns;
   if (n == 0) return;
   std::vector<Proposal> proposals;
-  ScanFreeblocks(leaf, n, messageTable_, proposals);
+  ScanFreeblocks(leaf, n, IdentifierColumn{identifierColumn_}, proposals);
   ScanBehindHighestCell(leaf, n, proposals);
   ScanUnallocatedGap(leaf, n, proposals);
   ScanStalePointers(leaf, n, proposals);
@@ -454,7 +473,8 @@ void TableRecovery::searchFurther(LeafLayout& leaf, bool freePage,
   const bool aliasFirst = profile_.rowKeyColumn == 0;
   const uint32_t usable = leaf.usable;
   const auto freeblockHeaderBefore = [&](uint32_t q) {
-    return q >= 4 && PlausibleFreeblock(bytes, q - 4, usable, n + 4);
+    return q >= kFreeblockHeaderSize &&
+           PlausibleFreeblock(bytes, q - kFreeblockHeaderSize, usable, SmallestFreeblockFor(n));
   };
   for (const auto& [begin, end] : leaf.freeRuns(n + 2)) {
     for (uint32_t q = std::max<uint32_t>(begin, 1); q + n <= end; ++q) {
@@ -484,9 +504,11 @@ void TableRecovery::walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end,
                                      std::vector<Candidate>& out) {
   while (o + 5 <= end) {
     // The four bytes are a freeblock header, current or one a later merge left behind.
-    if (!PlausibleFreeblock(leaf.page, o, leaf.usable, 4)) break;
-    uint32_t start;
-    if (!DamagedCellStart(leaf, o, profile_.columns, start)) break;
+    if (!PlausibleFreeblock(leaf.page, o, leaf.usable, kMinCellSize)) break;
+    uint32_t starts[2];
+    const uint32_t readings = DamagedCellStarts(leaf, o, profile_.columns, starts);
+    if (readings == 0) break;
+    const uint32_t start = starts[0];
     if (leaf.runEnd(start) == 0) {
       // Taken by an earlier find (the chain head, a stale pointer): step over it.
       const Candidate* taken = nullptr;
@@ -500,8 +522,15 @@ void TableRecovery::walkDamagedCells(LeafLayout& leaf, uint32_t o, uint32_t end,
       o = taken->offset + taken->onPage;
       continue;
     }
+    // The likelier reading first; the other when the first does not hold.
     Candidate c;
-    if (!accept(leaf, {start, source, Proposal::Form::kRecord}, c) || c.onPage > end - start) break;
+    bool found = false;
+    for (uint32_t i = 0; i < readings && !found; ++i) {
+      found = leaf.runEnd(starts[i]) != 0 &&
+              accept(leaf, {starts[i], source, Proposal::Form::kRecord}, c) &&
+              c.onPage <= end - starts[i];
+    }
+    if (!found) break;
     leaf.claim(c.offset, c.offset + c.onPage);
     out.push_back(c);
     o = c.offset + c.onPage;
@@ -534,7 +563,7 @@ void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& li
       if (c.overflow != 0) {
         // The whole record, its texts tested, from the freed overflow pages.
         RecordExtent ext;
-        if (!assemble(page + c.offset, c.onPage - 4, c.overflow, c.size) ||
+        if (!assemble(page + c.offset, c.onPage - kOverflowPointerSize, c.overflow, c.size) ||
             !CheckRecord(profile_, assembled_.data(), c.size, ext, false, c.prependNull) ||
             ext.total() != c.size)
           continue;
@@ -563,9 +592,9 @@ void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& li
       in.pageSpace = c.runEnd - c.offset;
       in.extentEnd = c.runEnd;
       // A recovered row key says nothing about the live rows.
-      const uint64_t messages = reader_.maxMessageRowId, contacts = reader_.maxContactRowId;
+      const uint64_t highest = table_.maxRowKey();
       kept = visitor.visit(in);
-      reader_.maxMessageRowId = messages, reader_.maxContactRowId = contacts;
+      table_.restoreMaxRowKey(highest);
     }
     if (kept) delivered_.insert(c.fingerprint);
   }
@@ -582,7 +611,7 @@ void TableRecovery::deliverCandidates(const CandidateSet& candidates, RowVisitor
 
 bool TableRecovery::freePagesAmbiguous() {
   for (const PageReader::DeclaredTable& table : reader_.declaredTables()) {
-    if (SameTableName(table.name, reader_.tableName) ||
+    if (SameTableName(table.name, table_.table()) ||
         static_cast<uint32_t>(table.declaration.columns) != profile_.columns)
       continue;
     if (ProfilesOverlap(profile_, ProfileOfDeclaration(table.declaration, profile_.columns)))
@@ -604,7 +633,7 @@ void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& vis
       continue;
     if (live_.contains(fp) || delivered_.contains(fp)) continue;
     if (local < payload) {
-      if (uint64_t{record} + local + 4 > leaf.usable) continue;
+      if (uint64_t{record} + local + kOverflowPointerSize > leaf.usable) continue;
       const uint32_t first = Read32(leaf.page + record + local);
       if (!assemble(leaf.page + record, local, first, payload) ||
           !CheckFullRecord(profile_, assembled_.data(), payload, payload, 1))
@@ -662,7 +691,7 @@ int TableRecovery::scanFreePages(RowVisitor& visitor) {
           cellOffsets(buf.data(), h, u, offsets);
           std::set<uint32_t> children;
           for (const uint32_t o : offsets) {
-            if (o + 4 <= u) children.insert(Read32(buf.data() + o) - 1);
+            if (o + kChildPointerSize <= u) children.insert(Read32(buf.data() + o) - 1);
           }
           children.insert(h.rightChild - 1);
           for (const uint32_t child : children) {
@@ -711,17 +740,17 @@ int TableRecovery::scanFreePages(RowVisitor& visitor) {
   return last;
 }
 
-int collectCandidates(PageReader& reader, uint32_t index, CandidateSet& candidates) {
-  return TableRecovery(reader).collectCandidates(index, candidates);
+int collectCandidates(TableContext& table, uint32_t index, CandidateSet& candidates) {
+  return TableRecovery(table).collectCandidates(index, candidates);
 }
 
-void deliverCandidates(PageReader& reader, const CandidateSet& candidates, RowVisitor& visitor) {
-  TableRecovery recovery(reader);
+void deliverCandidates(TableContext& table, const CandidateSet& candidates, RowVisitor& visitor) {
+  TableRecovery recovery(table);
   recovery.deliverCandidates(candidates, visitor);
 }
 
-int scanFreePages(PageReader& reader, RowVisitor& visitor) {
-  return TableRecovery(reader).scanFreePages(visitor);
+int scanFreePages(TableContext& table, RowVisitor& visitor) {
+  return TableRecovery(table).scanFreePages(visitor);
 }
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "sqlite_reader/page_scan.h"
 #include "sqlite_reader/record_check.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/table_context.h"
 
 namespace qm {
 
@@ -56,15 +57,15 @@ struct CandidateSet {
 };
 
 // One-call forms for a single b-tree or the free pages alone (each starts a fresh recovery).
-int collectCandidates(PageReader& reader, uint32_t index, CandidateSet& candidates);
-void deliverCandidates(PageReader& reader, const CandidateSet& candidates, RowVisitor& visitor);
-int scanFreePages(PageReader& reader, RowVisitor& visitor);
+int collectCandidates(TableContext& table, uint32_t index, CandidateSet& candidates);
+void deliverCandidates(TableContext& table, const CandidateSet& candidates, RowVisitor& visitor);
+int scanFreePages(TableContext& table, RowVisitor& visitor);
 
 // The recovery of one table read. The table's live rows must have been delivered before
-// candidates are collected: they teach the column counts the record tests use.
+// candidates are collected: they teach the record shape the record tests use.
 class TableRecovery {
  public:
-  explicit TableRecovery(PageReader& reader);
+  explicit TableRecovery(TableContext& table);
 
   // Runs the page searches over the table leaves at and below page `index` (interior pages lead
   // to their children, in ascending page index). Returns 0 or the read error that stopped the
@@ -108,12 +109,12 @@ class TableRecovery {
   void deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor);
   bool freePagesAmbiguous();
 
+  TableContext& table_;
   PageReader& reader_;
   TableProfile profile_;
-  std::string declaredFor_;  // the table whose declaration is held
-  bool declared_ = false;    // false: it has no CREATE TABLE that parses
-  TableDeclaration declaration_;
-  bool messageTable_ = false;
+  // The column whose 36-character identifier every row holds (the freeblock search tests it), or
+  // -1.
+  int32_t identifierColumn_ = -1;
   FingerprintSet live_;       // fingerprints of the live rows
   FingerprintSet delivered_;  // fingerprints of the records recovered so far
   PageMarks walk_;

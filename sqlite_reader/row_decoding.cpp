@@ -95,6 +95,30 @@ bool RecordCursor::floatSeconds(int64_t& out) const {
   return true;
 }
 
+Stamp RecordCursor::stamp() const {
+  Stamp s;
+  s.serialType = static_cast<uint8_t>(type_ < 12 ? type_ : 12);
+  if (type_ >= 1 && type_ <= 4) {
+    s.kind = Stamp::Kind::kInteger;
+    s.integer = static_cast<int64_t>(ReadBigEndian(value_, static_cast<uint32_t>(type_)));
+  } else if (type_ == 5 || type_ == 6) {
+    s.kind = Stamp::Kind::kInteger;
+    const uint32_t bits = size_ * 8;
+    const uint64_t raw = ReadBigEndian(value_, size_);
+    const uint64_t sign = uint64_t{1} << (bits - 1);
+    s.integer = bits == 64 ? static_cast<int64_t>(raw) : static_cast<int64_t>((raw ^ sign) - sign);
+  } else if (type_ == 8 || type_ == 9) {
+    s.kind = Stamp::Kind::kInteger;
+    s.integer = type_ == 9 ? 1 : 0;
+  } else if (type_ == 7) {
+    const uint64_t bits = ReadBigEndian(value_, 8);
+    static_assert(sizeof s.real == sizeof bits);
+    std::memcpy(&s.real, &bits, sizeof bits);
+    s.kind = Stamp::Kind::kReal;
+  }
+  return s;
+}
+
 int RecordCursor::text(std::u16string& out) const {
   if (type_ == 13) {
     out.clear();
@@ -124,11 +148,6 @@ int ConvertText(const uint8_t* bytes, uint32_t size, std::u16string& out) {
     if (out[k] == 0 || out[k] == kReplacementChar) return kInvalidInput;
   }
   return kOk;
-}
-
-void LearnLiveShape(PageReader& reader, const RowInput& in, const RecordCursor& cursor) {
-  if (in.mode != RowMode::kCell || in.deleted != 0 || cursor.status() != kOk) return;
-  reader.liveColumns = std::max(reader.liveColumns, cursor.serialTypes());
 }
 
 }  // namespace qm

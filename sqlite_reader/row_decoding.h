@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/status.h"
+#include "sqlite_reader/stamps.h"
 #include "sqlite_reader/varint.h"
 
 namespace qm {
 
 class PageReader;
+class TableContext;
 
 enum class RowMode : uint8_t { kCell, kCandidate };
 
@@ -101,6 +103,7 @@ class RecordCursor {
   uint32_t headerSizeLength() const { return headerSizeLength_; }
   uint32_t serialTypes() const { return count_; }  // serial types walked so far
   bool cellMode() const { return cellMode_; }
+  bool liveRow() const { return liveRow_; }
 
   // Integer columns: serial types 1 to 4 (big-endian, unsigned) and the constants 0 and 1.
   bool intValue(uint32_t& out) const {
@@ -116,6 +119,15 @@ class RecordCursor {
   }
   // A timestamp stored as an 8-byte float, as whole seconds.
   bool floatSeconds(int64_t& out) const;
+  // The value as a stored number (dates and durations); Kind::kNone for NULL, texts and blobs.
+  Stamp stamp() const;
+  // Blobs and texts: the stored bytes; false for other types.
+  bool bytes(const uint8_t*& data, uint32_t& size) const {
+    if (type_ < 12) return false;
+    data = value_;
+    size = size_;
+    return true;
+  }
   // Text columns: an empty text or a UTF-8 text becomes `out`; other types leave it alone.
   // kInvalidInput when the text is not valid UTF-8, holds U+FFFD or holds a NUL: that is what
   // keeps garbage out of recovered rows. A live row's text is never refused, as the database
@@ -147,11 +159,11 @@ class RecordCursor {
   bool liveRow_ = false;  // a live cell of the b-tree
 };
 
+// A table's row decoder: 0 keeps the record, kInvalidInput drops it.
+template <typename Record>
+using RowDecoder = int (*)(TableContext&, const RowInput&, Record&);
+
 // Converts stored UTF-8 into `out`. kInvalidInput when it is ill-formed or holds U+FFFD or NUL.
 int ConvertText(const uint8_t* bytes, uint32_t size, std::u16string& out);
-
-// Reader-side bookkeeping after a record was walked to its end: a live row teaches the reader
-// how many columns the table's records have.
-void LearnLiveShape(PageReader& reader, const RowInput& in, const RecordCursor& cursor);
 
 }  // namespace qm

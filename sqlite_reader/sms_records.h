@@ -14,10 +14,11 @@ struct SmsMessage {
   uint32_t isFromMe = 0;  // 1 when column 21 holds the constant one
   uint32_t rowId = 0;     // low 32 bits of the row key; 0 for recovered rows
   int32_t handleId = 0;   // column 5: key of the partner in `handle`
-  std::u16string date;    // column 15, seconds since 2001, as local date text
+  std::u16string date;    // column 15, seconds (or nanoseconds) since 2001, as local date text
   std::u16string address;
   std::u16string contactName;
-  std::u16string text;  // column 2
+  std::u16string text;  // column 2, or the text archived in attributedBody; without attachment
+                        // placeholders (U+FFFC)
   std::u16string attachmentName;
 };
 

@@ -26,19 +26,26 @@ void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32
   }
 }
 
-int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
+int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
+  PageReader& reader = table.reader();
   if (!reader.isOpen()) return kInvalidInput;
   PageBuffer first;
   int rc = reader.readPage(0, first);
   if (rc != kOk) return rc;
-  reader.tableName = std::string(table);
-  reader.liveColumns = 0;
   int last = kOk;
-  TableRecovery recovery(reader);
-  for (const uint32_t root : reader.findRootPages(table)) {
-    LeafMap leaves;
-    rc = reader.collectLeaves(root, leaves);
+  // The leaves of every b-tree the schema names for the table, collected once: the table decides
+  // what its rows need to be read (the unit of its dates) before the first is delivered.
+  std::vector<uint32_t> roots;
+  std::vector<LeafMap> trees;
+  for (const uint32_t root : reader.findRootPages(table.table())) {
+    roots.push_back(root);
+    rc = reader.collectLeaves(root, trees.emplace_back());
     if (rc != kOk) last = rc;
+  }
+  table.prepare(trees);
+  TableRecovery recovery(table);
+  for (size_t t = 0; t < trees.size(); ++t) {
+    const LeafMap& leaves = trees[t];
     size_t cells = 0;
     for (const auto& entry : leaves)
       cells += entry.second.size();
@@ -53,7 +60,7 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
       deliverLeafRows(reader, leaf, offsets, 0, RowSource::kLive, visitor);
     if (!recover) continue;
     CandidateSet candidates;
-    rc = recovery.collectCandidates(root, candidates);
+    rc = recovery.collectCandidates(roots[t], candidates);
     if (rc != kOk) last = rc;
     recovery.deliverCandidates(candidates, visitor);
   }
@@ -62,6 +69,11 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
     if (rc != kOk) last = rc;
   }
   return last;
+}
+
+int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor, bool recover) {
+  TableContext context(reader, table);
+  return readTableRows(context, visitor, recover);
 }
 
 }  // namespace qm

@@ -9,6 +9,8 @@
 #include "platform/memory_hint.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/table_context.h"
+#include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
 
@@ -22,8 +24,10 @@ class RowVisitor {
   virtual void expect(size_t rows) { (void)rows; }
 };
 
-// Reads `table` through `visitor`. Without `recover` only live rows are delivered. Returns 0 or
-// the last read error met; rows delivered before an error stay delivered.
+// Reads the table of `table` through `visitor`. Without `recover` only live rows are delivered.
+// Returns 0 or the last read error met; rows delivered before an error stay delivered.
+int readTableRows(TableContext& table, RowVisitor& visitor, bool recover = true);
+// The same for the table named `table`, with a context made for this one read.
 int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visitor,
                   bool recover = true);
 
@@ -31,41 +35,37 @@ int readTableRows(PageReader& reader, std::string_view table, RowVisitor& visito
 void deliverLeafRows(PageReader& reader, uint32_t leaf, const std::vector<uint32_t>& offsets,
                      uint32_t deleted, RowSource source, RowVisitor& visitor);
 
-template <typename Record>
-using RowDecoder = int (*)(PageReader&, const RowInput&, Record&);
-
-// Decodes every row of `table` with `decode` and hands each kept record, with where it was
-// found, to `sink(Record&&, RowSource)`.
+// Decodes every row of the context's table with `decode` and hands each kept record, with where
+// it was found, to `sink(Record&&, RowSource)`.
 template <typename Record, typename Sink>
-int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> decode, Sink&& sink,
-              bool recover = true) {
+int readTable(TableContext& table, RowDecoder<Record> decode, Sink&& sink, bool recover = true) {
   struct Visitor : RowVisitor {
-    PageReader& reader;
+    TableContext& table;
     RowDecoder<Record> decode;
     Sink& sink;
-    Visitor(PageReader& r, RowDecoder<Record> d, Sink& s) : reader(r), decode(d), sink(s) {}
+    Visitor(TableContext& t, RowDecoder<Record> d, Sink& s) : table(t), decode(d), sink(s) {}
     bool visit(const RowInput& row) override {
       Record record;
-      if (decode(reader, row, record) != 0) return false;
+      if (decode(table, row, record) != 0) return false;
       sink(std::move(record), row.source);
       return true;
     }
-  } visitor(reader, decode, sink);
-  return readTableRows(reader, table, visitor, recover);
+  } visitor(table, decode, sink);
+  return readTableRows(table, visitor, recover);
 }
 
 // Same, appending the records to `out`.
 template <typename Record>
-int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> decode,
-              std::vector<Record>& out, bool recover = true) {
+int readTable(TableContext& table, RowDecoder<Record> decode, std::vector<Record>& out,
+              bool recover = true) {
   struct Visitor : RowVisitor {
-    PageReader& reader;
+    TableContext& table;
     RowDecoder<Record> decode;
     std::vector<Record>& out;
-    Visitor(PageReader& r, RowDecoder<Record> d, std::vector<Record>& o)
-        : reader(r), decode(d), out(o) {}
+    Visitor(TableContext& t, RowDecoder<Record> d, std::vector<Record>& o)
+        : table(t), decode(d), out(o) {}
     bool visit(const RowInput& row) override {
-      if (decode(reader, row, out.emplace_back()) == 0) return true;
+      if (decode(table, row, out.emplace_back()) == 0) return true;
       out.pop_back();
       return false;
     }
@@ -74,8 +74,24 @@ int readTable(PageReader& reader, std::string_view table, RowDecoder<Record> dec
       out.reserve(out.size() + rows);
       PreferLargePages(out.data() + out.size(), (out.capacity() - out.size()) * sizeof(Record));
     }
-  } visitor(reader, decode, out);
-  return readTableRows(reader, table, visitor, recover);
+  } visitor(table, decode, out);
+  return readTableRows(table, visitor, recover);
+}
+
+// The table of a descriptor with its decoder, in a context made for this one read.
+template <typename Record, typename Out>
+int readTable(PageReader& reader, const TableDecoder<Record>& decoder, Out&& out,
+              bool recover = true) {
+  TableContext table(reader, decoder.table);
+  return readTable<Record>(table, decoder.decode, std::forward<Out>(out), recover);
+}
+
+// The table named `table`, read with `decode`, in a context made for this one read.
+template <typename Record, typename Out>
+int readTable(PageReader& reader, std::string_view name, RowDecoder<Record> decode, Out&& out,
+              bool recover = true) {
+  TableContext table(reader, name);
+  return readTable<Record>(table, decode, std::forward<Out>(out), recover);
 }
 
 }  // namespace qm

@@ -15,6 +15,7 @@ gen db --manifest db --binary-plist
 gen enc --manifest db --encrypt pw --kdf-rounds 1
 gen encmbdb --encrypt pw --kdf-rounds 1
 for k in info-plist-cyclic info-plist-huge-count keybag-lying-lengths file-names-hostile; do gen "$k" --hostile "$k"; done
+gen ios17 --era ios17
 python3 - "$work" "$out" <<'P'
 import json, os, plistlib, sqlite3, sys
 work, out = sys.argv[1], sys.argv[2]
@@ -52,6 +53,13 @@ for name in ('enc', 'encmbdb'):
     bag = plistlib.loads(read(name, 'Manifest.plist'))['BackupKeyBag']
     put('fuzz_keybag', name + '.keybag', bag)
 put('fuzz_keybag', 'lying.keybag', plistlib.loads(read('keybag-lying-lengths', 'Manifest.plist'))['BackupKeyBag'])
+# Message bodies archived as a phone of iOS 17 keeps them (attributedBody).
+era = json.load(open(os.path.join(work, 'ios17.json')))
+sms = sqlite3.connect('file:' + os.path.join(work, 'ios17', era['databases']['sms']['backup_path']) +
+                      '?immutable=1', uri=True)
+for i, (blob,) in enumerate(sms.execute(
+        'SELECT attributedBody FROM message WHERE attributedBody IS NOT NULL ORDER BY length(attributedBody) LIMIT 3')):
+    put('fuzz_typedstream', 'ios17-%d' % i, blob)
 key = json.load(open(os.path.join(work, 'mbdb.json')))
 seen = set()
 for m in key['media']:

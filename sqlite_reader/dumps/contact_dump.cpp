@@ -7,32 +7,26 @@
 #include "sqlite_reader/dumps/dump_row.h"
 #include "sqlite_reader/dumps/table_dumps.h"
 #include "sqlite_reader/table_read.h"
-#include "sqlite_reader/table_shape.h"
 
 namespace qm {
 namespace {
 
-constexpr std::string_view kTable = "ABPersonFullTextSearch_content";
-
 class ContactDump : public RowVisitor {
  public:
-  ContactDump(PageReader& reader, DumpOutput& out, uint64_t highestKey, uint32_t declared)
-      : reader_(reader), out_(out), highest_(highestKey), declared_(declared) {}
+  ContactDump(TableContext& table, DumpOutput& out, uint64_t highestKey, uint32_t declared)
+      : table_(table), out_(out), highest_(highestKey), declared_(declared) {}
 
   bool visit(const RowInput& in) override {
-    if (ReadDumpRow(reader_, in, kTable, row_) != kOk) return fail(in);
+    if (ReadDumpRow(table_, in, row_) != kOk) return fail(in);
     for (uint32_t column = 0; column < row_.values.size(); ++column) {
       const RawValue* v = row_.at(column);
       if (v && !ValidDumpText(*v)) return fail(in);
     }
-    if (row_.live && !row_.candidate) {
-      reader_.contactColumns = static_cast<uint32_t>(row_.values.size());
-      highest_ = std::max(highest_, row_.key);
-    }
+    if (row_.live && !row_.candidate) highest_ = std::max(highest_, row_.key);
     DumpLine line(width());
     for (uint32_t column = 1; column < row_.values.size(); ++column) {
       if (const RawValue* v = row_.at(column))
-        line.stored(column, v->serialType, v->data, v->size, reader_.textEncoding());
+        line.stored(column, v->serialType, v->data, v->size, table_.reader().textEncoding());
     }
     const bool newKey = row_.candidate || row_.key == 0;
     line.integer(0, static_cast<int64_t>(newKey ? ++highest_ : row_.key));
@@ -49,14 +43,14 @@ class ContactDump : public RowVisitor {
     return false;
   }
 
-  // The declared column count; without a readable schema, the shape lookup's answer (24 or 25
-  // columns, or what the live rows showed).
+  // The declared column count; without a readable schema, the record shape (what the live rows
+  // showed, or that of the classic layout).
   uint32_t width() {
     if (declared_ != 0) return declared_;
-    return std::max<uint32_t>(tableColumnCount(reader_, kTable), 1);
+    return std::max<uint32_t>(table_.columnCount(), 1);
   }
 
-  PageReader& reader_;
+  TableContext& table_;
   DumpOutput& out_;
   uint64_t highest_;
   uint32_t declared_;
@@ -67,7 +61,7 @@ class ContactDump : public RowVisitor {
 }  // namespace
 
 int dumpContacts(const std::string& dbPath, const std::string& outPath, uint64_t highestKey) {
-  return RunTableDump<ContactDump>(kTable, dbPath, outPath, highestKey);
+  return RunTableDump<ContactDump>(kContactTable, dbPath, outPath, highestKey);
 }
 
 }  // namespace qm

@@ -7,9 +7,9 @@
 
 namespace qm {
 
-int ReadDumpRow(PageReader& reader, const RowInput& in, std::string_view table, DumpRow& row) {
+int ReadDumpRow(TableContext& table, const RowInput& in, DumpRow& row) {
   RecordCursor c;
-  if (int rc = StartRow(reader, in, table, c); rc != kOk) return rc;
+  if (int rc = StartRow(table, in, c); rc != kOk) return rc;
   row.key = c.cellMode() ? c.rowKey() : 0;
   row.live = in.deleted == 0;
   row.candidate = !c.cellMode();
@@ -25,7 +25,7 @@ int ReadDumpRow(PageReader& reader, const RowInput& in, std::string_view table, 
     row.present[column] = true;
   }
   if (c.status() != kOk) return c.status();
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return kOk;
 }
 
@@ -35,12 +35,11 @@ bool ValidDumpText(const RawValue& v) {
   return ConvertText(v.data, v.size, ignored) == kOk;
 }
 
-uint32_t DeclaredColumns(PageReader& reader, std::string_view table) {
-  uint32_t root = 0;
-  std::string sql;
-  TableDeclaration declaration;
-  if (!reader.findTable(table, root, sql) || !ParseCreateTable(sql, declaration)) return 0;
-  return declaration.columns > 0 ? static_cast<uint32_t>(declaration.columns) : 0;
+uint32_t DeclaredColumns(TableContext& table) {
+  const TableDeclaration* declaration = table.declaration();
+  return declaration != nullptr && declaration->columns > 0
+             ? static_cast<uint32_t>(declaration->columns)
+             : 0;
 }
 
 DumpOutput::~DumpOutput() {

@@ -31,14 +31,14 @@ struct DumpRow {
 };
 
 // Walks the row `in` of `table` (candidates take the table's shape). Returns 0, or the cursor's
-// error when the record cannot be walked to its end. Live rows teach the reader their shape.
-int ReadDumpRow(PageReader& reader, const RowInput& in, std::string_view table, DumpRow& row);
+// error when the record cannot be walked to its end. Live rows teach the table their shape.
+int ReadDumpRow(TableContext& table, const RowInput& in, DumpRow& row);
 
 // A text value that the extraction would accept: valid UTF-8, no U+FFFD, no NUL.
 bool ValidDumpText(const RawValue& v);
 
-// Columns declared by the CREATE TABLE statement of `table`; 0 when it cannot be read.
-uint32_t DeclaredColumns(PageReader& reader, std::string_view table);
+// Columns declared by the CREATE TABLE statement of the table; 0 when it cannot be read.
+uint32_t DeclaredColumns(TableContext& table);
 
 // The dump's output, opened once in append mode.
 class DumpOutput {
@@ -53,20 +53,21 @@ class DumpOutput {
   int code_ = 0;
 };
 
-// Dumps `table` of the database at `dbPath` into `outPath` through `Dump`, a row visitor built
-// from (reader, output, highestKey, declared columns) that keeps its first failure in result().
-// Returns 0, the open error of either file, the read error, the output's write error, or the
-// visitor's result.
+// Dumps the table of `descriptor` in the database at `dbPath` into `outPath` through `Dump`, a
+// row visitor built from (table context, output, highestKey, declared columns) that keeps its
+// first failure in result(). Returns 0, the open error of either file, the read error, the
+// output's write error, or the visitor's result.
 template <typename Dump>
-int RunTableDump(std::string_view table, const std::string& dbPath, const std::string& outPath,
-                 uint64_t highestKey) {
+int RunTableDump(const TableDescriptor& descriptor, const std::string& dbPath,
+                 const std::string& outPath, uint64_t highestKey) {
   PageReader reader;
   if (int rc = reader.open(dbPath); rc != kOk) return rc;
-  const uint32_t declared = DeclaredColumns(reader, table);
+  TableContext table(reader, descriptor);
+  const uint32_t declared = DeclaredColumns(table);
   DumpOutput out;
   if (int rc = out.open(outPath); rc != kOk) return rc;
-  Dump dump(reader, out, highestKey, declared);
-  const int readRc = readTableRows(reader, table, dump);
+  Dump dump(table, out, highestKey, declared);
+  const int readRc = readTableRows(table, dump);
   if (int rc = out.close(); rc != kOk) return rc;
   return readRc != kOk ? readRc : dump.result();
 }

@@ -1,11 +1,13 @@
 // The message table dump. Live rows are written as stored. Recovered rows are written ready to
 // be inserted again: a new row key after every key in use, an identifier made from that key,
-// the time of the dump as their date, and the flags of a finished, read message.
+// the time of the dump as their date, and the flags of a finished, read message. The columns are
+// found by name (the message descriptor), so every layout of the table dumps alike.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/status.h"
+#include "sqlite_reader/date_text.h"
 #include "sqlite_reader/dumps/dump_line.h"
 #include "sqlite_reader/dumps/dump_row.h"
 #include "sqlite_reader/dumps/table_dumps.h"
@@ -14,24 +16,7 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kTable = "message";
-constexpr int64_t kSeconds1970To2001 = 978307200;
-
-// Columns of the message table the dump looks at.
-enum : uint32_t {
-  kGuid = 1,
-  kText = 2,
-  kBody = 8,  // attributed body: written as hexadecimal whatever its type
-  kAccountGuid = 13,
-  kDate = 15,
-  kDateRead = 16,
-  kIsFinished = 19,
-  kIsFromMe = 21,
-  kIsRead = 26,
-};
-
-// Dates above this are nanoseconds since 2001 (seconds would reach it only in the year 5000).
-constexpr int64_t kNanosecondDates = 100000000000;
+using namespace message_column;
 
 // An account identifier as the device writes one: 36 characters from "-" to "z".
 bool PlausibleAccountGuid(const RawValue& v) {
@@ -42,31 +27,32 @@ bool PlausibleAccountGuid(const RawValue& v) {
 
 class MessageDump : public RowVisitor {
  public:
-  MessageDump(PageReader& reader, DumpOutput& out, uint64_t highestKey, uint32_t declared)
-      : reader_(reader), out_(out), highest_(highestKey), declared_(declared) {
+  MessageDump(TableContext& table, DumpOutput& out, uint64_t highestKey, uint32_t declared)
+      : table_(table),
+        map_(table.columns(kMessageTable)),
+        out_(out),
+        highest_(highestKey),
+        declared_(declared) {
     now2001_ = static_cast<int64_t>(std::time(nullptr)) - kSeconds1970To2001;
   }
 
   bool visit(const RowInput& in) override {
-    if (ReadDumpRow(reader_, in, kTable, row_) != kOk) return fail(in);
-    if (const RawValue* t = row_.at(kText); t && !ValidDumpText(*t)) return fail(in);
+    if (ReadDumpRow(table_, in, row_) != kOk) return fail(in);
+    if (const RawValue* t = at(kText); t && !ValidDumpText(*t)) return fail(in);
     if (row_.live) {
-      reader_.messageColumns = static_cast<uint32_t>(row_.values.size());
       highest_ = std::max(highest_, row_.key);
-      if (const RawValue* d = row_.at(kDate);
-          d && d->serialType >= 1 && d->serialType <= 6 && SignedInteger(*d) > kNanosecondDates)
-        nanoseconds_ = true;
-    } else if (const RawValue* g = row_.at(kAccountGuid); g && !PlausibleAccountGuid(*g)) {
+    } else if (const RawValue* g = at(kAccountGuid); g && !PlausibleAccountGuid(*g)) {
       return fail(in);
     }
+    const int32_t body = map_.columnOf(kBody);
     DumpLine line(width());
     for (uint32_t column = 1; column < row_.values.size(); ++column) {
       const RawValue* v = row_.at(column);
       if (!v) continue;
-      if (column == kBody && v->serialType >= 12)
+      if (static_cast<int32_t>(column) == body && v->serialType >= 12)
         line.hex(column, v->data, v->size);
       else
-        line.stored(column, v->serialType, v->data, v->size, reader_.textEncoding());
+        line.stored(column, v->serialType, v->data, v->size, table_.reader().textEncoding());
     }
     if (row_.live) {
       line.integer(0, static_cast<int64_t>(row_.key));
@@ -85,10 +71,21 @@ class MessageDump : public RowVisitor {
     return false;
   }
 
+  // The value of a column of the message descriptor; nullptr when the row or table has none.
+  const RawValue* at(uint8_t role) const {
+    const int32_t column = map_.columnOf(role);
+    return column < 0 ? nullptr : row_.at(static_cast<uint32_t>(column));
+  }
+
+  void set(DumpLine& line, uint8_t role, int64_t value) const {
+    const int32_t column = map_.columnOf(role);
+    if (column >= 0) line.integer(static_cast<uint32_t>(column), value);
+  }
+
   // The line has the declared column count; a table the schema does not describe uses the
   // count its live rows showed.
   uint32_t width() const {
-    return declared_ != 0 ? declared_ : std::max<uint32_t>(reader_.messageColumns, 1);
+    return declared_ != 0 ? declared_ : std::max<uint32_t>(table_.columnCount(), 1);
   }
 
   void restore(DumpLine& line) {
@@ -97,22 +94,25 @@ class MessageDump : public RowVisitor {
     char guid[64];
     std::snprintf(guid, sizeof guid, "27B99F78-F6F0-475F-8BA1-%012llX",
                   static_cast<unsigned long long>(key));
-    line.text(kGuid, guid);
-    const RawValue* fromMe = row_.at(kIsFromMe);
+    if (const int32_t column = map_.columnOf(kGuid); column >= 0)
+      line.text(static_cast<uint32_t>(column), guid);
+    const RawValue* fromMe = at(kFromMe);
     const bool sent = fromMe && fromMe->serialType == 9;
-    const int64_t now = nanoseconds_ ? now2001_ * 1000000000 : now2001_;
-    line.integer(kDate, now);
-    line.integer(kDateRead, sent ? 0 : now);
-    line.integer(kIsFinished, 1);
-    line.integer(kIsRead, sent ? 0 : 1);
+    // The unit the table's live rows vote for, so that one odd row cannot change the others.
+    const int64_t now =
+        table_.dateUnit() == DateUnit::kNanoseconds ? now2001_ * 1000000000 : now2001_;
+    set(line, kDate, now);
+    set(line, kDateRead, sent ? 0 : now);
+    set(line, kIsFinished, 1);
+    set(line, kIsRead, sent ? 0 : 1);
   }
 
-  PageReader& reader_;
+  TableContext& table_;
+  const ColumnMap& map_;
   DumpOutput& out_;
   uint64_t highest_;
   uint32_t declared_;
   int64_t now2001_ = 0;
-  bool nanoseconds_ = false;
   bool liveFailed_ = false;
   DumpRow row_;
 };
@@ -120,7 +120,7 @@ class MessageDump : public RowVisitor {
 }  // namespace
 
 int dumpMessages(const std::string& dbPath, const std::string& outPath, uint64_t highestKey) {
-  return RunTableDump<MessageDump>(kTable, dbPath, outPath, highestKey);
+  return RunTableDump<MessageDump>(kMessageTable, dbPath, outPath, highestKey);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "sqlite_reader/extract/calls_extract.h"
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/address_book.h"
 #include "sqlite_reader/extract/library_probe.h"
 #include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
@@ -22,17 +23,16 @@ int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
   if (rc != kOk) return OpenFailure(rc);
   // A read error inside the table is not fatal: the rows decoded before it stay.
   if (probe.queryOk) {
-    reader.callFlavour = 1;
-    readTable(reader, "ZCALLRECORD", decodeCallRecordRow, calls);
+    readTable(reader, kCallRecords, calls);
   } else {
-    reader.callFlavour = 0;
-    readTable(reader, "call", decodeCallRow, calls);
+    readTable(reader, kCalls, calls);
   }
 
   rc = reader.open(addressBookPath);
   if (rc != kOk) return OpenFailure(rc);
   std::vector<ContactEntry> contacts;
-  readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
+  uint64_t highestContact = 0;
+  ReadAddressBook(reader, contacts, highestContact);
   ContactNameIndex names(contacts);
   NameCalls(calls, names);
   return kOk;

@@ -1,5 +1,6 @@
 // The Contacts category: the people of the address book that have a phone number, read from its
-// full-text-search content table, deleted people recovered from free space included.
+// full-text-search content table (or, without one, from its people and their values), deleted
+// people recovered from free space included.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,10 @@ namespace qm {
 int extractContacts(const std::string& addressBookPath, std::vector<ContactEntry>& contacts,
                     uint64_t& highestKey);
 
-// The phone text as a list: space-separated tokens of at least 7 characters, each kept unless
-// its last four characters equal those of the token kept before it (another spelling of the
-// same number), joined by line feeds. The text after the last space is a token like the others.
+// The phone text as a list, one number a line: each number kept whole in the first spelling
+// the text gives it ("+1 (651) 339-0557", spaces and all), its other spellings dropped (the
+// digits of one end the digits of the other), and spellings of fewer than 7 characters (short
+// codes) dropped. A different number that ends in the same digits is kept.
 std::u16string CleanPhoneText(std::u16string_view phones);
 
 // Keeps the contacts that have a phone text, names the nameless "No Name", cleans the phone

@@ -1,6 +1,7 @@
 #include "sqlite_reader/extract/messages_extract.h"
 
 #include "platform/status.h"
+#include "sqlite_reader/extract/address_book.h"
 #include "sqlite_reader/extract/key_index.h"
 #include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
@@ -67,20 +68,23 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
 
   // Read errors inside a table are not fatal: the rows decoded before them stay.
   std::vector<SmsMessage> messages;
-  readTable(reader, "message", decodeMessageRow, messages);
-  if (const int answer = progress.reportPart(5)) return answer;
-  highestKey = reader.maxMessageRowId;
+  {
+    TableContext table(reader, kMessageTable);
+    readTable(table, decodeMessageRow, messages);
+    if (const int answer = progress.reportPart(5)) return answer;
+    highestKey = table.maxRowKey();
+  }
 
   std::vector<SmsHandle> handles;
-  readTable(reader, "handle", decodeHandleRow, handles);
+  readTable(reader, kHandles, handles);
   if (const int answer = progress.reportPart(4)) return answer;
 
   std::vector<SmsAttachment> attachments;
-  readTable(reader, "attachment", decodeAttachmentRow, attachments);
+  readTable(reader, kAttachments, attachments);
   if (const int answer = progress.reportPart(3)) return answer;
 
   std::vector<AttachmentLink> links;
-  readTable(reader, "message_attachment_join", decodeAttachmentLinkRow, links);
+  readTable(reader, kAttachmentLinks, links);
   if (const int answer = progress.reportPart(2)) return answer;
 
   LinkAttachments(attachments, links);
@@ -90,7 +94,8 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
   std::vector<ContactEntry> contacts;
   const int bookRc = OpenFailure(reader.open(addressBookPath));
   if (bookRc == kOk) {
-    readTable(reader, "ABPersonFullTextSearch_content", decodeNamedContactRow, contacts);
+    uint64_t highestContact = 0;
+    ReadAddressBook(reader, contacts, highestContact);
     if (const int answer = progress.reportPart(1)) return answer;
   }
   ContactNameIndex names(contacts);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/status.h"
 #include "sqlite_reader/extract/open_failure.h"
@@ -63,15 +64,34 @@ void JoinNotes(std::vector<NoteEntry>& bodies, std::vector<NoteEntry>& titles) {
   titles.clear();
 }
 
+void ChooseNoteKeys(const std::vector<NoteEntry>& bodies, std::vector<NoteEntry>& titles) {
+  std::unordered_set<uint32_t> integerIds, ownKeys;
+  for (const NoteEntry& t : titles) {
+    if (t.deleted != 0) continue;
+    integerIds.insert(t.noteId);
+    if (t.rowId != 0) ownKeys.insert(t.rowId);
+  }
+  size_t byIntegerId = 0, byOwnKey = 0;
+  for (const NoteEntry& b : bodies) {
+    if (b.deleted != 0) continue;
+    byIntegerId += integerIds.count(b.noteId);
+    byOwnKey += ownKeys.count(b.noteId);
+  }
+  if (byOwnKey <= byIntegerId) return;
+  for (NoteEntry& t : titles)
+    t.noteId = t.rowId;
+}
+
 int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes) {
   notes.clear();
   PageReader reader;
   const int rc = reader.open(notesPath);
   if (rc != kOk) return OpenFailure(rc);
   // Read errors inside a table are not fatal: the rows decoded before them stay.
-  readTable(reader, "ZNOTEBODY", decodeNoteBodyRow, notes);
+  readTable(reader, kNoteBodies, notes);
   std::vector<NoteEntry> titles;
-  readTable(reader, "ZNOTE", decodeNoteRow, titles);
+  readTable(reader, kNotes, titles);
+  ChooseNoteKeys(notes, titles);
   JoinNotes(notes, titles);
   std::erase_if(notes, [](const NoteEntry& n) { return n.body.empty() && n.title.empty(); });
   for (NoteEntry& note : notes) {

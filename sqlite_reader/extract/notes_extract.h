@@ -18,6 +18,11 @@ int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes);
 // The join above over decoded rows: `bodies` become the notes, `titles` are consumed.
 void JoinNotes(std::vector<NoteEntry>& bodies, std::vector<NoteEntry>& titles);
 
+// Which key of a title row the bodies name: Core Data joins a body's ZOWNER with its note's own
+// key (Z_PK), the classic layout with ZINTEGERID. The live rows vote: when more live bodies name
+// a title's own key than a title's ZINTEGERID, the titles take their own key as note key.
+void ChooseNoteKeys(const std::vector<NoteEntry>& bodies, std::vector<NoteEntry>& titles);
+
 // A note text from its HTML: the entities &#39; &quot; &lt; &gt; &nbsp; and &amp; (last, so
 // nothing is replaced twice), then <div> and <br> become line feeds and </div> goes.
 std::u16string NoteHtmlToText(std::u16string text);

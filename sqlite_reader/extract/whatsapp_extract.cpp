@@ -106,18 +106,17 @@ int extractWhatsApp(const std::string& path, WhatsAppConversations& conversation
   PageReader reader;
   const int rc = reader.open(path);
   if (rc != kOk) return OpenFailure(rc);
-  reader.waMessageColumns = waMessageColumns;
 
   int firstError = kOk;
   std::vector<WaMediaItem> media;
-  Keep(firstError, readTable(reader, "ZWAMEDIAITEM", decodeWaMediaItemRow, media));
+  Keep(firstError, readTable(reader, kWaMediaItems, media));
   std::vector<WaSession> sessions;
-  Keep(firstError, readTable(reader, "ZWACHATSESSION", decodeWaSessionRow, sessions));
+  Keep(firstError, readTable(reader, kWaSessions, sessions));
   std::vector<WaMember> members;
-  Keep(firstError, readTable(reader, "ZWAGROUPMEMBER", decodeWaMemberRow, members));
+  Keep(firstError, readTable(reader, kWaMembers, members));
   FillMemberLists(sessions, members);
   std::vector<WaMessage> messages;
-  Keep(firstError, readTable(reader, "ZWAMESSAGE", decodeWaMessageRow, messages));
+  Keep(firstError, readTable(reader, kWaMessages, messages));
 
   JoinWhatsApp(messages, sessions, members, media);
   SortByDate(messages);

@@ -18,8 +18,7 @@ namespace qm {
 using WhatsAppConversations = std::map<int32_t, std::vector<WaMessage>>;
 
 // Column count of `ZWAMESSAGE` as the SQLite library last reported it; 23 until a chat database
-// has been probed. It selects the message decoder's form (more than 28 columns: with the media
-// column) and outlives each extraction.
+// has been probed. The decoder finds its columns by name; the count outlives each extraction.
 extern std::atomic<int32_t> waMessageColumns;
 
 // True when a manifest key (domain "-" relative path) names the chat database itself, not one

@@ -2,57 +2,78 @@
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeContactRow(PageReader& reader, const RowInput& in, ContactEntry& out) {
+enum : uint8_t { kFirst, kLast, kOrganization, kPhone, kEmail, kAddress, kSocialProfile, kUrl };
+// Phones of iOS 10 on inserted OrganizationPhonetic behind Organization: the names hold.
+constexpr ColumnSpec kColumns[] = {
+    {kFirst, "First", 1},
+    {kLast, "Last", 2},
+    {kOrganization, "Organization", 7},
+    {kPhone, "Phone", 16},
+    {kEmail, "Email", 17},
+    {kAddress, "Address", 18},
+    {kSocialProfile, "SocialProfile", 19},
+    {kUrl, "URL", 20},
+};
+
+}  // namespace
+
+const TableDescriptor kContactTable{"ABPersonFullTextSearch_content", 25, kColumns,
+                                    ColumnNaming::kNumbered};
+
+int decodeContactParts(TableContext& table, const RowInput& in, ContactEntry& out,
+                       std::u16string& first, std::u16string& last) {
+  const ColumnMap& map = table.columns(kContactTable);
   RecordCursor c;
-  if (StartRow(reader, in, "ABPersonFullTextSearch_content", c) != kOk) return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
-  if (c.cellMode()) reader.maxContactRowId = std::max<uint64_t>(reader.maxContactRowId, c.rowKey());
-  std::u16string first, last;
   while (c.next()) {
     std::u16string* field = nullptr;
-    switch (c.column()) {
-      case 1:
+    switch (map.roleAt(c.column())) {
+      case kFirst:
         field = &first;
         break;
-      case 2:
+      case kLast:
         field = &last;
         break;
-      case 7:
+      case kOrganization:
         field = &out.company;
         break;
-      case 16:
+      case kPhone:
         field = &out.phones;
         break;
-      case 17:
+      case kEmail:
         field = &out.email;
         break;
-      case 18:
+      case kAddress:
         field = &out.postalAddress;
         break;
-      case 19:
+      case kSocialProfile:
         field = &out.socialProfile;
         break;
-      case 20:
+      case kUrl:
         field = &out.homePage;
         break;
     }
     if (field != nullptr && c.text(*field) != kOk) return kInvalidInput;
   }
   if (c.status() != kOk || HasControlChar(out.phones)) return kInvalidInput;
-  out.name = first + last;
   // A record from free space that holds none of the fields says nothing, and cannot be told
   // from stray bytes.
-  if (in.deleted != 0 && out.name.empty() && out.company.empty() && out.phones.empty() &&
-      out.email.empty() && out.postalAddress.empty() && out.socialProfile.empty() &&
-      out.homePage.empty())
+  if (in.deleted != 0 && first.empty() && last.empty() && out.company.empty() &&
+      out.phones.empty() && out.email.empty() && out.postalAddress.empty() &&
+      out.socialProfile.empty() && out.homePage.empty())
     return kInvalidInput;
-  LearnLiveShape(reader, in, c);
-  if (c.cellMode() && in.deleted == 0) {
-    reader.contactHeaderBytes = c.headerSize() - c.headerSizeLength();
-    reader.contactColumns = c.serialTypes();
-  }
+  table.learnShape(in, c);
   return kOk;
+}
+
+int decodeContactRow(TableContext& table, const RowInput& in, ContactEntry& out) {
+  std::u16string first, last;
+  const int rc = decodeContactParts(table, in, out, first, last);
+  if (rc == kOk) out.name = first + last;
+  return rc;
 }
 
 }  // namespace qm

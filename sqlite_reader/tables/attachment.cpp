@@ -2,17 +2,26 @@
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeAttachmentRow(PageReader& reader, const RowInput& in, SmsAttachment& out) {
+enum : uint8_t { kFileName };
+constexpr ColumnSpec kColumns[] = {{kFileName, "filename", 4}};
+
+}  // namespace
+
+const TableDescriptor kAttachmentTable{"attachment", 9, kColumns};
+
+int decodeAttachmentRow(TableContext& table, const RowInput& in, SmsAttachment& out) {
+  const ColumnMap& map = table.columns(kAttachmentTable);
   RecordCursor c;
-  if (StartRow(reader, in, "attachment", c) != kOk) return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.rowId = RecordRowId(in, c);
   while (c.next()) {
-    if (c.column() == 4 && c.text(out.fileName) != kOk) return kInvalidInput;
+    if (map.roleAt(c.column()) == kFileName && c.text(out.fileName) != kOk) return kInvalidInput;
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return out.fileName.empty() ? kInvalidInput : kOk;
 }
 

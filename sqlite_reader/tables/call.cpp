@@ -1,36 +1,46 @@
-#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/stamps.h"
 #include "sqlite_reader/tables/decoder_support.h"
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeCallRow(PageReader& reader, const RowInput& in, CallEntry& out) {
+enum : uint8_t { kAddress, kDate, kDuration, kFlags };
+constexpr ColumnSpec kColumns[] = {
+    {kAddress, "address", 1}, {kDate, "date", 2}, {kDuration, "duration", 3}, {kFlags, "flags", 4}};
+
+// Bit 0 of `flags` is set for an outgoing call (4 and 16 are incoming, 5 and 17 outgoing), as the
+// table's own triggers count the calls.
+constexpr uint32_t kOutgoingBit = 1;
+
+}  // namespace
+
+const TableDescriptor kCallTable{"call", 13, kColumns};
+
+int decodeCallRow(TableContext& table, const RowInput& in, CallEntry& out) {
+  const ColumnMap& map = table.columns(kCallTable);
   RecordCursor c;
-  const uint32_t columns = reader.callColumns > 0 ? static_cast<uint32_t>(reader.callColumns)
-                                                  : tableColumnCount(reader, "call");
-  if (c.start(reader, in, in.mode == RowMode::kCandidate ? columns : 0) != kOk)
-    return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   uint32_t v;
   while (c.next()) {
-    switch (c.column()) {
-      case 1:
+    switch (map.roleAt(c.column())) {
+      case kAddress:
         if (c.text(out.address) != kOk) return kInvalidInput;
         break;
-      case 2:
-        if (c.intValue(v)) out.date = DateText1970(v);
+      case kDate:
+        out.date = UnixDateText(c.stamp());
         break;
-      case 3:
+      case kDuration:
         if (c.intValue(v)) out.duration = v;
         break;
-      case 4:
-        if (c.intValue(v) && v == 0) out.isIncoming = 1;
+      case kFlags:
+        if (c.intValue(v) && (v & kOutgoingBit) == 0) out.isIncoming = 1;
         break;
     }
   }
   if (c.status() != kOk || HasControlChar(out.address)) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
-  if (c.cellMode() && in.deleted == 0) reader.callColumns = static_cast<int32_t>(c.serialTypes());
+  table.learnShape(in, c);
   return out.date.empty() || out.address.empty() ? kInvalidInput : kOk;
 }
 

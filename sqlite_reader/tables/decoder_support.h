@@ -6,15 +6,17 @@
 
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/row_decoding.h"
-#include "sqlite_reader/table_shape.h"
+#include "sqlite_reader/table_context.h"
 
 namespace qm {
 
-// Starts `cursor` on `in`; in candidate mode the header holds the shape of `table`.
-inline int StartRow(PageReader& reader, const RowInput& in, std::string_view table,
-                    RecordCursor& cursor) {
-  const uint32_t columns = in.mode == RowMode::kCandidate ? tableColumnCount(reader, table) : 0;
-  return cursor.start(reader, in, columns);
+// Starts `cursor` on `in`: a candidate's header holds the table's record shape. A row read as a
+// cell counts its key toward the table's highest row key.
+inline int StartRow(TableContext& table, const RowInput& in, RecordCursor& cursor) {
+  const uint32_t columns = in.mode == RowMode::kCandidate ? table.columnCount() : 0;
+  const int rc = cursor.start(table.reader(), in, columns);
+  if (rc == kOk && cursor.cellMode()) table.noteRowKey(cursor.rowKey());
+  return rc;
 }
 
 // The row key as the record keeps it: low 32 bits, 0 for recovered rows.
@@ -35,5 +37,9 @@ inline std::u16string CutAtSign(const std::u16string& text, const std::u16string
   const size_t at = text.find(u'@');
   return at == std::u16string::npos ? whenMissing : text.substr(0, at);
 }
+
+// A text stored as a blob (UTF-8 bytes), read like a text value: `out` is left alone for other
+// types. kInvalidInput under the rules of RecordCursor::text.
+int TextOrBlob(const RecordCursor& cursor, std::u16string& out);
 
 }  // namespace qm

@@ -1,49 +1,119 @@
 // One row decoder per table: turns a live cell (cell mode) or a record found in free space
 // (candidate mode) into a category record. Each returns 0 to keep the record and kInvalidInput
 // to drop it (damaged bytes, bad text, a value beyond the record, or the table's keep rule).
-// Column numbers count from 0; integer columns take serial types 1 to 4 as unsigned numbers and
-// the constants 0 and 1 as 0 and 1.
+// Columns are found by name in the table's own CREATE TABLE (table_descriptor.h); the positions
+// below are those of the classic layout. Integer columns take serial types 1 to 4 as unsigned
+// numbers and the constants 0 and 1 as 0 and 1.
 #pragma once
 
+#include "sqlite_reader/address_book_records.h"
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
 #include "sqlite_reader/row_decoding.h"
 #include "sqlite_reader/sms_records.h"
+#include "sqlite_reader/table_descriptor.h"
 #include "sqlite_reader/whatsapp_records.h"
 
 namespace qm {
 
-class PageReader;
+class TableContext;
 
-// message: 2 text, 5 handle key, 15 date (base 2001), 21 the constant one -> isFromMe. A
-// recovered record needs a text; a live row without one may carry an attachment.
-int decodeMessageRow(PageReader& reader, const RowInput& in, SmsMessage& out);
-// handle: 1 the partner's address.
-int decodeHandleRow(PageReader& reader, const RowInput& in, SmsHandle& out);
-// attachment: 4 the file name.
-int decodeAttachmentRow(PageReader& reader, const RowInput& in, SmsAttachment& out);
-// message_attachment_join: 0 message key, 1 attachment key.
-int decodeAttachmentLinkRow(PageReader& reader, const RowInput& in, AttachmentLink& out);
-// ABPersonFullTextSearch_content: 1+2 name, 7 company, 16 phones, 17 e-mail, 18 address,
-// 19 social profile, 20 home page.
-int decodeContactRow(PageReader& reader, const RowInput& in, ContactEntry& out);
-// ZCALLRECORD: 8 direction (0 incoming), 10 date (base 2001), 11 duration, 12 address.
-int decodeCallRecordRow(PageReader& reader, const RowInput& in, CallEntry& out);
-// call: 1 address, 2 date (base 1970), 3 duration, 4 direction (0 incoming).
-int decodeCallRow(PageReader& reader, const RowInput& in, CallEntry& out);
-// ZNOTE: 11 note key, 13 date (base 1970), 14 title.
-int decodeNoteRow(PageReader& reader, const RowInput& in, NoteEntry& out);
-// ZNOTEBODY: 3 note key, 4 HTML body.
-int decodeNoteBodyRow(PageReader& reader, const RowInput& in, NoteEntry& out);
-// ZWAMESSAGE: 12 constant one -> isFromMe, 19 session, 20 member, 22 media item (tables of more
-// than 28 columns), 25 date (base 2001), 32 text.
-int decodeWaMessageRow(PageReader& reader, const RowInput& in, WaMessage& out);
-// ZWACHATSESSION: 20 partner identifier up to its at sign, 23 title.
-int decodeWaSessionRow(PageReader& reader, const RowInput& in, WaSession& out);
-// ZWAGROUPMEMBER: 7 session, 10 name, 12 identifier up to its at sign.
-int decodeWaMemberRow(PageReader& reader, const RowInput& in, WaMember& out);
-// ZWAMEDIAITEM: 18 media path.
-int decodeWaMediaItemRow(PageReader& reader, const RowInput& in, WaMediaItem& out);
+// A table's descriptor with the decoder of its rows.
+template <typename Record>
+struct TableDecoder {
+  const TableDescriptor& table;
+  RowDecoder<Record> decode;
+};
+
+// message: text (2), handle_id (5), date (15; seconds or, in a nanosecond table, nanoseconds
+// since 2001), is_from_me (21, the constant one), and the text archived in attributedBody (8)
+// when `text` is empty.
+extern const TableDescriptor kMessageTable;
+int decodeMessageRow(TableContext& table, const RowInput& in, SmsMessage& out);
+// handle: id (1), the partner's address.
+extern const TableDescriptor kHandleTable;
+int decodeHandleRow(TableContext& table, const RowInput& in, SmsHandle& out);
+// attachment: filename (4).
+extern const TableDescriptor kAttachmentTable;
+int decodeAttachmentRow(TableContext& table, const RowInput& in, SmsAttachment& out);
+// message_attachment_join: message_id (0), attachment_id (1).
+extern const TableDescriptor kAttachmentLinkTable;
+int decodeAttachmentLinkRow(TableContext& table, const RowInput& in, AttachmentLink& out);
+// ABPersonFullTextSearch_content: First (1) and Last (2) joined directly, Organization (7),
+// Phone (16), Email (17), Address (18), SocialProfile (19), URL (20); the columns are numbered
+// ("c15Phone"), and phones come before e-mail whatever the numbers.
+extern const TableDescriptor kContactTable;
+int decodeContactRow(TableContext& table, const RowInput& in, ContactEntry& out);
+// The same, handing out first and last name apart.
+int decodeContactParts(TableContext& table, const RowInput& in, ContactEntry& out,
+                       std::u16string& first, std::u16string& last);
+// ABPerson: the row key, First, Last, Organization.
+extern const TableDescriptor kPersonTable;
+int decodePersonRow(TableContext& table, const RowInput& in, AbPerson& out);
+// ABMultiValue: record_id, property, value.
+extern const TableDescriptor kMultiValueTable;
+int decodeMultiValueRow(TableContext& table, const RowInput& in, AbMultiValue& out);
+// ZCALLRECORD: ZORIGINATED (8, 0 incoming), ZDATE (10, seconds since 2001, integer or float),
+// ZDURATION (11, integer or float), ZADDRESS (12, text or blob).
+extern const TableDescriptor kCallRecordTable;
+int decodeCallRecordRow(TableContext& table, const RowInput& in, CallEntry& out);
+// call: address (1), date (2, seconds since 1970), duration (3), flags (4; bit 0 set for an
+// outgoing call).
+extern const TableDescriptor kCallTable;
+int decodeCallRow(TableContext& table, const RowInput& in, CallEntry& out);
+// ZNOTE: ZINTEGERID (11), ZMODIFICATIONDATE (13; seconds since 1970, or since 2001 where it is
+// declared TIMESTAMP), ZTITLE (14).
+extern const TableDescriptor kNoteTable;
+int decodeNoteRow(TableContext& table, const RowInput& in, NoteEntry& out);
+// ZNOTEBODY: ZOWNER (3), ZCONTENT (4, HTML).
+extern const TableDescriptor kNoteBodyTable;
+int decodeNoteBodyRow(TableContext& table, const RowInput& in, NoteEntry& out);
+// ZWAMESSAGE: ZISFROMME (12, the constant one), ZCHATSESSION (19), ZGROUPMEMBER (20),
+// ZMEDIAITEM (22), ZMESSAGEDATE (25, seconds since 2001), ZTEXT (32).
+extern const TableDescriptor kWaMessageTable;
+int decodeWaMessageRow(TableContext& table, const RowInput& in, WaMessage& out);
+// ZWACHATSESSION: ZCONTACTJID (20) up to its at sign, ZPARTNERNAME (23).
+extern const TableDescriptor kWaSessionTable;
+int decodeWaSessionRow(TableContext& table, const RowInput& in, WaSession& out);
+// ZWAGROUPMEMBER: ZCHATSESSION (7), ZCONTACTNAME (10), ZMEMBERJID (12) up to its at sign.
+extern const TableDescriptor kWaMemberTable;
+int decodeWaMemberRow(TableContext& table, const RowInput& in, WaMember& out);
+// ZWAMEDIAITEM: ZMEDIALOCALPATH (18), the media file's path.
+extern const TableDescriptor kWaMediaItemTable;
+int decodeWaMediaItemRow(TableContext& table, const RowInput& in, WaMediaItem& out);
+
+inline const TableDecoder<SmsMessage> kMessages{kMessageTable, decodeMessageRow};
+inline const TableDecoder<SmsHandle> kHandles{kHandleTable, decodeHandleRow};
+inline const TableDecoder<SmsAttachment> kAttachments{kAttachmentTable, decodeAttachmentRow};
+inline const TableDecoder<AttachmentLink> kAttachmentLinks{kAttachmentLinkTable,
+                                                           decodeAttachmentLinkRow};
+inline const TableDecoder<ContactEntry> kContacts{kContactTable, decodeContactRow};
+inline const TableDecoder<AbPerson> kPersons{kPersonTable, decodePersonRow};
+inline const TableDecoder<AbMultiValue> kMultiValues{kMultiValueTable, decodeMultiValueRow};
+inline const TableDecoder<CallEntry> kCallRecords{kCallRecordTable, decodeCallRecordRow};
+inline const TableDecoder<CallEntry> kCalls{kCallTable, decodeCallRow};
+inline const TableDecoder<NoteEntry> kNotes{kNoteTable, decodeNoteRow};
+inline const TableDecoder<NoteEntry> kNoteBodies{kNoteBodyTable, decodeNoteBodyRow};
+inline const TableDecoder<WaMessage> kWaMessages{kWaMessageTable, decodeWaMessageRow};
+inline const TableDecoder<WaSession> kWaSessions{kWaSessionTable, decodeWaSessionRow};
+inline const TableDecoder<WaMember> kWaMembers{kWaMemberTable, decodeWaMemberRow};
+inline const TableDecoder<WaMediaItem> kWaMediaItems{kWaMediaItemTable, decodeWaMediaItemRow};
+
+// The columns of `message` other parts look at (the message dump).
+namespace message_column {
+enum : uint8_t {
+  kGuid,
+  kText,
+  kHandle,
+  kBody,
+  kAccountGuid,
+  kDate,
+  kDateRead,
+  kIsFinished,
+  kFromMe,
+  kIsRead,
+};
+}  // namespace message_column
 
 }  // namespace qm

@@ -2,17 +2,26 @@
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeHandleRow(PageReader& reader, const RowInput& in, SmsHandle& out) {
+enum : uint8_t { kId };
+constexpr ColumnSpec kColumns[] = {{kId, "id", 1}};
+
+}  // namespace
+
+const TableDescriptor kHandleTable{"handle", 5, kColumns};
+
+int decodeHandleRow(TableContext& table, const RowInput& in, SmsHandle& out) {
+  const ColumnMap& map = table.columns(kHandleTable);
   RecordCursor c;
-  if (StartRow(reader, in, "handle", c) != kOk) return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.rowId = RecordRowId(in, c);
   while (c.next()) {
-    if (c.column() == 1 && c.text(out.id) != kOk) return kInvalidInput;
+    if (map.roleAt(c.column()) == kId && c.text(out.id) != kOk) return kInvalidInput;
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return out.id.empty() ? kInvalidInput : kOk;
 }
 

@@ -2,17 +2,27 @@
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeAttachmentLinkRow(PageReader& reader, const RowInput& in, AttachmentLink& out) {
+enum : uint8_t { kMessage, kAttachment };
+constexpr ColumnSpec kColumns[] = {{kMessage, "message_id", 0}, {kAttachment, "attachment_id", 1}};
+
+}  // namespace
+
+const TableDescriptor kAttachmentLinkTable{"message_attachment_join", 2, kColumns};
+
+int decodeAttachmentLinkRow(TableContext& table, const RowInput& in, AttachmentLink& out) {
+  const ColumnMap& map = table.columns(kAttachmentLinkTable);
   RecordCursor c;
-  if (StartRow(reader, in, "message_attachment_join", c) != kOk) return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   while (c.next()) {
-    if (c.column() == 0) c.intValue(out.messageId);
-    if (c.column() == 1) c.intValue(out.attachmentId);
+    const uint8_t role = map.roleAt(c.column());
+    if (role == kMessage) c.intValue(out.messageId);
+    if (role == kAttachment) c.intValue(out.attachmentId);
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return kOk;
 }
 

@@ -1,40 +1,46 @@
-#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/stamps.h"
 #include "sqlite_reader/tables/decoder_support.h"
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeCallRecordRow(PageReader& reader, const RowInput& in, CallEntry& out) {
+enum : uint8_t { kOriginated, kDate, kDuration, kAddress };
+// Later phones moved ZADDRESS to the end, as a blob, and put columns before ZORIGINATED: the
+// names hold.
+constexpr ColumnSpec kColumns[] = {{kOriginated, "ZORIGINATED", 8},
+                                   {kDate, "ZDATE", 10},
+                                   {kDuration, "ZDURATION", 11},
+                                   {kAddress, "ZADDRESS", 12}};
+
+}  // namespace
+
+const TableDescriptor kCallRecordTable{"ZCALLRECORD", 17, kColumns};
+
+int decodeCallRecordRow(TableContext& table, const RowInput& in, CallEntry& out) {
+  const ColumnMap& map = table.columns(kCallRecordTable);
   RecordCursor c;
-  const uint32_t columns = reader.callColumns > 0 ? static_cast<uint32_t>(reader.callColumns)
-                                                  : tableColumnCount(reader, "ZCALLRECORD");
-  if (c.start(reader, in, in.mode == RowMode::kCandidate ? columns : 0) != kOk)
-    return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   uint32_t v;
-  int64_t seconds;
   while (c.next()) {
-    switch (c.column()) {
-      case 8:
+    switch (map.roleAt(c.column())) {
+      case kOriginated:
         if (c.intValue(v) && v == 0) out.isIncoming = 1;
         break;
-      case 10:
-        if (c.intValue(v))
-          out.date = DateText2001(v);
-        else if (c.floatSeconds(seconds))
-          out.date = DateText2001(seconds);
+      case kDate:
+        out.date = CoreDataDateText(c.stamp());
         break;
-      case 11:
-        if (c.intValue(v)) out.duration = v;
+      case kDuration:
+        out.duration = DurationSeconds(c.stamp());
         break;
-      case 12:
-        if (c.text(out.address) != kOk) return kInvalidInput;
+      case kAddress:
+        if (TextOrBlob(c, out.address) != kOk) return kInvalidInput;
         break;
     }
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
-  if (c.cellMode() && in.deleted == 0) reader.callColumns = static_cast<int32_t>(c.serialTypes());
+  table.learnShape(in, c);
   return out.date.empty() || out.address.empty() ? kInvalidInput : kOk;
 }
 

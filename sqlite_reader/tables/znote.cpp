@@ -1,29 +1,40 @@
-#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/stamps.h"
 #include "sqlite_reader/tables/decoder_support.h"
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeNoteRow(PageReader& reader, const RowInput& in, NoteEntry& out) {
+enum : uint8_t { kNoteKey, kDate, kTitle };
+constexpr ColumnSpec kColumns[] = {
+    {kNoteKey, "ZINTEGERID", 11}, {kDate, "ZMODIFICATIONDATE", 13}, {kTitle, "ZTITLE", 14}};
+
+}  // namespace
+
+const TableDescriptor kNoteTable{"ZNOTE", 19, kColumns};
+
+int decodeNoteRow(TableContext& table, const RowInput& in, NoteEntry& out) {
+  const ColumnMap& map = table.columns(kNoteTable);
+  const bool coreDataDate = map.timestamp(kDate);
   RecordCursor c;
-  if (StartRow(reader, in, "ZNOTE", c) != kOk) return kInvalidInput;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
-  uint32_t v;
+  out.rowId = RecordRowId(in, c);
   while (c.next()) {
-    switch (c.column()) {
-      case 11:
+    switch (map.roleAt(c.column())) {
+      case kNoteKey:
         c.intValue(out.noteId);
         break;
-      case 13:
-        if (c.intValue(v)) out.date = DateText1970(v);
+      case kDate:
+        out.date = coreDataDate ? CoreDataDateText(c.stamp()) : UnixDateText(c.stamp());
         break;
-      case 14:
+      case kTitle:
         if (c.text(out.title) != kOk) return kInvalidInput;
         break;
     }
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return kOk;
 }
 

@@ -1,45 +1,51 @@
-#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/stamps.h"
 #include "sqlite_reader/tables/decoder_support.h"
 #include "sqlite_reader/tables/decoders.h"
 
 namespace qm {
+namespace {
 
-int decodeWaMessageRow(PageReader& reader, const RowInput& in, WaMessage& out) {
+enum : uint8_t { kFromMe, kSession, kMember, kMedia, kDate, kText };
+constexpr ColumnSpec kColumns[] = {{kFromMe, "ZISFROMME", 12},    {kSession, "ZCHATSESSION", 19},
+                                   {kMember, "ZGROUPMEMBER", 20}, {kMedia, "ZMEDIAITEM", 22},
+                                   {kDate, "ZMESSAGEDATE", 25},   {kText, "ZTEXT", 32}};
+
+}  // namespace
+
+const TableDescriptor kWaMessageTable{"ZWAMESSAGE", 34, kColumns};
+
+int decodeWaMessageRow(TableContext& table, const RowInput& in, WaMessage& out) {
+  const ColumnMap& map = table.columns(kWaMessageTable);
   RecordCursor c;
-  if (StartRow(reader, in, "ZWAMESSAGE", c) != kOk) return kInvalidInput;
-  const bool hasMediaColumn = reader.waMessageColumns > 28;
+  if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.rowId = RecordRowId(in, c);
   out.sessionId = -1;
   uint32_t v;
-  int64_t seconds;
   while (c.next()) {
-    switch (c.column()) {
-      case 12:
+    switch (map.roleAt(c.column())) {
+      case kFromMe:
         if (c.type() == 9) out.isFromMe = 1;
         break;
-      case 19:
+      case kSession:
         if (c.intValue(v)) out.sessionId = static_cast<int32_t>(v);
         break;
-      case 20:
+      case kMember:
         c.intValue(out.memberId);
         break;
-      case 22:
-        if (hasMediaColumn) c.intValue(out.mediaId);
+      case kMedia:
+        c.intValue(out.mediaId);
         break;
-      case 25:
-        if (c.intValue(v))
-          out.date = DateText2001(v);
-        else if (c.floatSeconds(seconds))
-          out.date = DateText2001(seconds);
+      case kDate:
+        out.date = CoreDataDateText(c.stamp());
         break;
-      case 32:
+      case kText:
         if (c.text(out.text) != kOk) return kInvalidInput;
         break;
     }
   }
   if (c.status() != kOk) return kInvalidInput;
-  LearnLiveShape(reader, in, c);
+  table.learnShape(in, c);
   return kOk;
 }
 

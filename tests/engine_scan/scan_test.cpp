@@ -111,6 +111,10 @@ void AddMedia(test::TestBackup& b) {
   b.Add("MediaDomain", "Media/PhotoStreamsData/1/100APPLE/A.jpg", test::JpegJfif(1001));
   b.Add("MediaDomain", "Library/SMS/Attachments/ab/12/IMG_5.heic", test::JpegJfif(2000));
   b.Add("AppDomain-net.whatsapp.WhatsApp", "Library/Media/x.jpg", test::JpegExif(2100));
+  // Newer WhatsApp versions keep their media in their app group; other app groups are no app.
+  b.Add("AppDomainGroup-group.net.whatsapp.WhatsApp.shared",
+        "Message/Media/15551234567@s.whatsapp.net/a/b/y.jpg", test::JpegExif(2150));
+  b.Add("AppDomainGroup-group.com.example.shared", "Library/z.jpg", test::JpegExif(2160));
   b.Add("AppDomain-com.example.app", "Documents/clip.mp4", test::Mp4(2200));
   b.Add("AppDomain-com.burbn.instagram", "Documents/a.jpg", test::JpegExif(2300));
   b.Add("HomeDomain", "Library/Notes/notes.sqlite",  // one page of 4096 bytes, no tables
@@ -126,7 +130,7 @@ void CheckMedia(const ScanResults& r) {
   ASSERT_EQ(r.messageAttachments.size(), 1u);
   EXPECT_EQ(r.messageAttachments[0].name, u"IMG_5.JPG");
   EXPECT_EQ(r.messageAttachments[0].tag, 0);
-  EXPECT_EQ(Names(r.whatsAppAttachments), (std::vector<std::u16string>{u"x.JPG"}));
+  EXPECT_EQ(Names(r.whatsAppAttachments), (std::vector<std::u16string>{u"x.JPG", u"y.JPG"}));
   ASSERT_EQ(r.appVideos.count(u"example.app"), 1u);
   EXPECT_EQ(r.appVideos.at(u"example.app").at(0).name, u"clip.MP4");
   ASSERT_EQ(r.appPhotos.count(u"burbn.instagram"), 1u);

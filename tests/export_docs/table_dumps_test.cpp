@@ -93,8 +93,9 @@ std::vector<GenericValue> MessageValues(int key, const std::string& text, int fr
 
 // Twelve messages with every kind of value; 3, 6 and 9 are deleted, and 11, whose account
 // identifier no device would write, is deleted too. All rows share one leaf page, so no page
-// split leaves stale copies behind and every deleted row lies intact in a freeblock.
-std::string MessagesDb(const std::string& name, int64_t dateBase) {
+// split leaves stale copies behind and every deleted row lies intact in a freeblock. A non-zero
+// `oddDate` is the date of live row 2 instead.
+std::string MessagesDb(const std::string& name, int64_t dateBase, int64_t oddDate = 0) {
   TestDb db(name, 65536);
   db.exec(CreateStatement("sms_ios6.sql", "message"));
   const std::string insert = std::string("INSERT INTO message(") + kMessageColumns +
@@ -117,7 +118,8 @@ std::string MessagesDb(const std::string& name, int64_t dateBase) {
     const GenericValue subject = k % 3 == 0 ? Text("") : (k % 2 ? Null() : Text("subj,\"x\""));
     const GenericValue version = k == 5 ? Real(2.5) : Int(k == 4 ? 5000000000 : 0);
     const std::string account = k == 11 ? "bad" : Guid(100 + k);
-    rows.push_back(MessageValues(k, texts[k], k % 2 == 0, subject, version, account, dateBase + k));
+    const int64_t date = k == 2 && oddDate != 0 ? oddDate : dateBase + k;
+    rows.push_back(MessageValues(k, texts[k], k % 2 == 0, subject, version, account, date));
   }
   db.insert(insert, rows);
   db.exec("DELETE FROM message WHERE ROWID IN (3, 6, 9, 11)");
@@ -224,6 +226,23 @@ TEST_F(MessageDump, RestoredDatesFollowTheTablesNanosecondClock) {
     ++restored;
     EXPECT_GE(row.values[15].integer, (before - k2001) * ns);
     EXPECT_LE(row.values[15].integer, (after - k2001) * ns);
+  }
+  EXPECT_EQ(restored, 3);
+}
+
+TEST_F(MessageDump, OneNanosecondDateAmongSecondsLeavesTheRestoredDatesInSeconds) {
+  // The unit is the table's: one live row dated in nanoseconds does not change it.
+  const std::string db = MessagesDb("dump_sms_odd.db", 480000000, 500000000LL * 1000000000);
+  const std::string dump = TestFolder("message_dump_odd") + "/sms.csv";
+  const time_t before = std::time(nullptr);
+  ASSERT_EQ(dumpMessages(db, dump, 12), kOk);
+  const time_t after = std::time(nullptr);
+  int restored = 0;
+  for (const auto& [key, row] : Reinserted(db, "message", dump, "sms_odd_back.db")) {
+    if (key <= 12) continue;
+    ++restored;
+    EXPECT_GE(row.values[15].integer, before - k2001);
+    EXPECT_LE(row.values[15].integer, after - k2001);
   }
   EXPECT_EQ(restored, 3);
 }

@@ -15,14 +15,15 @@ TEST(Contacts, PhoneCleaning) {
     const char16_t* stored;
     const char16_t* cleaned;
   } cases[] = {
-      // Short pieces of a spelled-out number are dropped; a second spelling is dropped too.
-      {u"+1 (555) 123-4567 +15551234567 ", u"123-4567"},
+      // A number is kept whole, spaces and all; its compact spelling is dropped.
+      {u"+1 (555) 123-4567 +15551234567 ", u"+1 (555) 123-4567"},
       {u"5551234567 555-123-4567 ", u"5551234567"},
       // The last number counts without a trailing space.
       {u"5551234567", u"5551234567"},
       {u"5551234567 +442071239999", u"5551234567\n+442071239999"},
-      // Only the number kept last is compared with.
-      {u"5551234567 4441234567 5559990000 ", u"5551234567\n5559990000"},
+      // A different number ending in the same four digits is kept.
+      {u"5551234567 4441234567 5559990000 ", u"5551234567\n4441234567\n5559990000"},
+      {u"+44 20 7123 4567 +442071234567 5551234567 +15551234567 ", u"+44 20 7123 4567\n5551234567"},
       {u"12345 123456 +442071234567 ", u"+442071234567"},
       {u"  5551234567  ", u"5551234567"},
       {u"", u""},

@@ -92,6 +92,33 @@ std::string Show(const WaMessage& m) {
          U8(m.chatNames);
 }
 
+std::string Show(const SmsHandle& h) {
+  return std::to_string(h.deleted) + "|" + std::to_string(h.rowId) + "|" + U8(h.id);
+}
+
+std::string Show(const SmsAttachment& a) {
+  return std::to_string(a.deleted) + "|" + std::to_string(a.rowId) + "|" + U8(a.fileName);
+}
+
+std::string Show(const AttachmentLink& l) {
+  return std::to_string(l.deleted) + "|" + std::to_string(l.messageId) + "|" +
+         std::to_string(l.attachmentId);
+}
+
+std::string Show(const WaSession& s) {
+  return std::to_string(s.deleted) + "|" + std::to_string(s.key) + "|" + U8(s.partnerId) + "|" +
+         U8(s.title);
+}
+
+std::string Show(const WaMember& m) {
+  return std::to_string(m.deleted) + "|" + std::to_string(m.key) + "|" +
+         std::to_string(m.sessionId) + "|" + U8(m.memberId) + "|" + U8(m.memberName);
+}
+
+std::string Show(const WaMediaItem& m) {
+  return std::to_string(m.deleted) + "|" + std::to_string(m.key) + "|" + U8(m.mediaPath);
+}
+
 }  // namespace qm::test
 
 #include "sqlite_reader/page_reader.h"

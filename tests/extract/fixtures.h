@@ -41,6 +41,12 @@ std::string Show(const ContactEntry& c);
 std::string Show(const CallEntry& c);
 std::string Show(const NoteEntry& n);
 std::string Show(const WaMessage& m);
+std::string Show(const SmsHandle& h);
+std::string Show(const SmsAttachment& a);
+std::string Show(const AttachmentLink& l);
+std::string Show(const WaSession& s);
+std::string Show(const WaMember& m);
+std::string Show(const WaMediaItem& m);
 
 template <typename Record>
 std::vector<std::string> ShowAll(const std::vector<Record>& records) {

@@ -22,6 +22,7 @@
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "sqlite_reader/page_reader.h"
 #include "sqlite_reader/record_sort.h"
+#include "sqlite_reader/table_context.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
 #include "tests/extract/fixtures.h"
@@ -105,6 +106,14 @@ class KeyRows {
     if (d < 0 || d > 2147483647.0) return std::nullopt;
     return static_cast<uint32_t>(d);
   }
+  // Whole seconds of a duration stored as an integer or (with a fraction) as a float.
+  uint32_t Seconds(const json* row, const std::string& column) const {
+    if (const auto v = Int(row, column)) return *v;
+    const json& v = Get(row, column);
+    if (!v.is_number_float()) return 0;
+    const auto seconds = WholeSeconds(v.get<double>());
+    return seconds && *seconds >= 0 && *seconds <= UINT32_MAX ? static_cast<uint32_t>(*seconds) : 0;
+  }
   // Seconds since 2001 stored as an integer or (with a fraction) as a float.
   std::u16string Date2001(const json* row, const std::string& column, bool floats) const {
     if (const auto v = Int(row, column)) return DateText2001(*v);
@@ -127,6 +136,7 @@ std::vector<ContactEntry> KeyContacts(const Generated& g) {
     c.name = JoinContactName(rows.Text(row, "c0First"), rows.Text(row, "c1Last"));
     c.company = rows.Text(row, "c6Organization");
     c.phones = rows.Text(row, "c15Phone");
+    c.email = rows.Text(row, "c16Email");
     contacts.push_back(std::move(c));
   }
   return contacts;
@@ -275,10 +285,12 @@ TEST_P(GeneratedBackup, Calls) {
     if (coreData) {
       c.isIncoming = rows.Get(row, "ZORIGINATED") == 0 ? 1 : 0;
       c.date = rows.Date2001(row, "ZDATE", true);
-      c.duration = rows.Int(row, "ZDURATION").value_or(0);
+      c.duration = rows.Seconds(row, "ZDURATION");
       c.address = rows.Text(row, "ZADDRESS");
     } else {
-      c.isIncoming = rows.Get(row, "flags") == 0 ? 1 : 0;
+      // Bit 0 of the flags is set for an outgoing call.
+      const json& flags = rows.Get(row, "flags");
+      c.isIncoming = flags.is_number_integer() && (flags.get<int64_t>() & 1) == 0 ? 1 : 0;
       if (const auto v = rows.Int(row, "date")) c.date = DateText1970(*v);
       c.duration = rows.Int(row, "duration").value_or(0);
       c.address = rows.Text(row, "address");
@@ -503,6 +515,46 @@ TEST_P(GeneratedBackup, DeletedRowsComeBackJoinedLikeLiveOnes) {
   }
   const auto wantedWa = IntactDeletedTexts(g, "whatsapp", "ZWAMESSAGE", "ZTEXT");
   EXPECT_GE(2 * Found(wantedWa, waTexts), wantedWa.size());
+}
+
+// Reads a table twice, with its columns found by name and at the classic positions: on the
+// classic layouts both must give the same records, live and recovered.
+template <typename Record>
+void ExpectNamesReadAsPositions(const std::string& path, const TableDecoder<Record>& decoder) {
+  PageReader reader;
+  ASSERT_EQ(reader.open(path), 0) << path;
+  std::vector<Record> byName, byPosition;
+  TableContext named(reader, decoder.table);
+  ASSERT_TRUE(named.columns(decoder.table).byName()) << decoder.table.name;
+  readTable(named, decoder.decode, byName);
+  TableContext positional(reader, decoder.table);
+  positional.useClassicPositions();
+  readTable(positional, decoder.decode, byPosition);
+  EXPECT_FALSE(byName.empty()) << decoder.table.name;
+  EXPECT_EQ(ShowAll(byName), ShowAll(byPosition)) << decoder.table.name;
+  EXPECT_EQ(named.maxRowKey(), positional.maxRowKey()) << decoder.table.name;
+}
+
+TEST_P(GeneratedBackup, ColumnsFoundByNameReadWhatTheClassicPositionsRead) {
+  const Generated& g = backup();
+  const std::string sms = g.DatabasePath("sms"), book = g.DatabasePath("addressbook");
+  ExpectNamesReadAsPositions(sms, kMessages);
+  ExpectNamesReadAsPositions(sms, kHandles);
+  ExpectNamesReadAsPositions(sms, kAttachments);
+  ExpectNamesReadAsPositions(sms, kAttachmentLinks);
+  ExpectNamesReadAsPositions(book, kContacts);
+  ExpectNamesReadAsPositions(book, kNamedContacts);
+  if (GetParam().second == CallStore::kCallRecord)
+    ExpectNamesReadAsPositions(g.DatabasePath("callhistory"), kCallRecords);
+  else
+    ExpectNamesReadAsPositions(g.DatabasePath("callhistory"), kCalls);
+  ExpectNamesReadAsPositions(g.DatabasePath("notes"), kNotes);
+  ExpectNamesReadAsPositions(g.DatabasePath("notes"), kNoteBodies);
+  const std::string chats = g.DatabasePath("whatsapp");
+  ExpectNamesReadAsPositions(chats, kWaMessages);
+  ExpectNamesReadAsPositions(chats, kWaSessions);
+  ExpectNamesReadAsPositions(chats, kWaMembers);
+  ExpectNamesReadAsPositions(chats, kWaMediaItems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedBackup,

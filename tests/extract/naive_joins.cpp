@@ -5,14 +5,38 @@ namespace qm::test {
 size_t NaiveFirstContaining(const std::vector<ContactEntry>& contacts,
                             const std::u16string& address) {
   for (size_t i = 0; i < contacts.size(); ++i) {
-    if (contacts[i].phones.find(address) != std::u16string::npos) return i;
+    if (!contacts[i].name.empty() && contacts[i].phones.find(address) != std::u16string::npos)
+      return i;
   }
   return kNoContact;
 }
 
+namespace {
+
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s)
+    c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return s;
+}
+
+// The first named contact with `address` among the space-separated words of its e-mail text.
+size_t NaiveFirstWithEmail(const std::vector<ContactEntry>& contacts,
+                           const std::u16string& address) {
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    if (contacts[i].name.empty()) continue;
+    const std::u16string email = u" " + Lower(contacts[i].email) + u" ";
+    if (email.find(u" " + Lower(address) + u" ") != std::u16string::npos) return i;
+  }
+  return kNoContact;
+}
+
+}  // namespace
+
 std::u16string NaiveName(const std::vector<ContactEntry>& contacts, const std::u16string& address) {
   if (address.empty()) return {};
-  const size_t i = NaiveFirstContaining(contacts, address);
+  const size_t i = address.find(u'@') != std::u16string::npos
+                       ? NaiveFirstWithEmail(contacts, address)
+                       : NaiveFirstContaining(contacts, address);
   return i == kNoContact ? std::u16string() : contacts[i].name;
 }
 

@@ -14,10 +14,12 @@ namespace qm::test {
 
 inline constexpr size_t kNoContact = static_cast<size_t>(-1);
 
-// Position of the first contact whose phone text contains `address`, or kNoContact.
+// Position of the first named contact whose phone text contains `address`, or kNoContact.
 size_t NaiveFirstContaining(const std::vector<ContactEntry>& contacts,
                             const std::u16string& address);
-// That contact's name; empty when there is none or `address` is empty.
+// The name of that contact, or for an e-mail address (one with an at sign) of the first named
+// contact whose e-mail text holds it as a word, ignoring case; empty when there is none or
+// `address` is empty.
 std::u16string NaiveName(const std::vector<ContactEntry>& contacts, const std::u16string& address);
 
 // Links attachments to messages, then fills address, contact name (for addresses longer than 4

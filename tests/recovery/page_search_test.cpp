@@ -140,8 +140,8 @@ TEST(PageSearch, FreeblockHeaderOverFirstBytesKeepsTheRecordWithOrWithoutColumnZ
 
   // Where the freeblock search put each record: behind the four overwritten bytes, and behind
   // the header-size byte when that survived.
-  reader.tableName = "message";
-  TableRecovery recovery(reader);
+  TableContext table(reader, "message");
+  TableRecovery recovery(table);
   CandidateSet found;
   ASSERT_EQ(recovery.collectCandidates(root, found), 0);
   ASSERT_EQ(found.pages.count(root), 1u);

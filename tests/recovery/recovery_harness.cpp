@@ -88,15 +88,16 @@ using TableReader = std::function<int(PageReader&, bool, std::vector<Decoded>&)>
 template <typename Record>
 TableReader ReaderFor(std::string table, RowDecoder<Record> decode) {
   return [table, decode](PageReader& reader, bool recover, std::vector<Decoded>& out) {
+    TableContext context(reader, table);
     struct Visitor : RowVisitor {
-      PageReader& reader;
+      TableContext& table;
       RowDecoder<Record> decode;
       std::vector<Decoded>& out;
-      Visitor(PageReader& r, RowDecoder<Record> d, std::vector<Decoded>& o)
-          : reader(r), decode(d), out(o) {}
+      Visitor(TableContext& t, RowDecoder<Record> d, std::vector<Decoded>& o)
+          : table(t), decode(d), out(o) {}
       bool visit(const RowInput& in) override {
         Record record;
-        if (decode(reader, in, record) != 0) return false;
+        if (decode(table, in, record) != 0) return false;
         Decoded d;
         if (in.mode == RowMode::kCell && in.deleted == 0) {
           uint64_t payload, key;
@@ -110,17 +111,8 @@ TableReader ReaderFor(std::string table, RowDecoder<Record> decode) {
         out.push_back(std::move(d));
         return true;
       }
-    } visitor(reader, decode, out);
-    if (table == "ZCALLRECORD") reader.callFlavour = 1;
-    if (table == "call") reader.callFlavour = 0;
-    if (table == "ZWAMESSAGE") {
-      uint32_t root;
-      std::string sql;
-      TableDeclaration decl;
-      if (reader.findTable(table, root, sql) && ParseCreateTable(sql, decl))
-        reader.waMessageColumns = decl.columns;
-    }
-    return readTableRows(reader, table, visitor, recover);
+    } visitor(context, decode, out);
+    return readTableRows(context, visitor, recover);
   };
 }
 

@@ -10,6 +10,7 @@ using namespace std::string_literals;
 #include "platform/utf.h"
 #include "sqlite_reader/date_text.h"
 #include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/table_context.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
 #include "tests/sqlite_reader/record_builder.h"
@@ -30,7 +31,7 @@ std::vector<Record> ReadLive(const std::string& path, const char* table,
 
 // Decodes one hand-made cell or candidate.
 template <typename Record>
-int DecodeBytes(PageReader& reader, RowDecoder<Record> decode, const std::string& bytes,
+int DecodeBytes(TableContext& table, RowDecoder<Record> decode, const std::string& bytes,
                 RowMode mode, Record& out) {
   RowInput in;
   in.bytes = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -38,7 +39,7 @@ int DecodeBytes(PageReader& reader, RowDecoder<Record> decode, const std::string
   in.extentEnd = in.pageSpace;
   in.mode = mode;
   in.deleted = mode == RowMode::kCandidate ? 1 : 0;
-  return decode(reader, in, out);
+  return decode(table, in, out);
 }
 
 TEST(MessageDecoder, LiveRowsOfTheIos6LayoutMatchTheLibrary) {
@@ -105,24 +106,26 @@ TEST(MessageDecoder, OverflowingRowDecodesLikeTheSameRowWithoutOverflow) {
 TEST(MessageDecoder, ConstantOneOnlyMarksSentMessages) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(EmptyImage()), 0);
+  TableContext table(reader, kMessageTable);
   const auto cell = [](Col fromMe) {
     return Cell(9, Record(Columns(38, {{1, Text("G")}, {2, Text("hi")}, {21, fromMe}})));
   };
   SmsMessage constant, oneByte;
+  ASSERT_EQ(DecodeBytes<SmsMessage>(table, decodeMessageRow, cell(One()), RowMode::kCell, constant),
+            0);
   ASSERT_EQ(
-      DecodeBytes<SmsMessage>(reader, decodeMessageRow, cell(One()), RowMode::kCell, constant), 0);
-  ASSERT_EQ(
-      DecodeBytes<SmsMessage>(reader, decodeMessageRow, cell(Int(1, 1)), RowMode::kCell, oneByte),
+      DecodeBytes<SmsMessage>(table, decodeMessageRow, cell(Int(1, 1)), RowMode::kCell, oneByte),
       0);
   EXPECT_EQ(constant.isFromMe, 1u);
   EXPECT_EQ(oneByte.isFromMe, 0u);
   EXPECT_EQ(constant.rowId, 9u);
-  EXPECT_EQ(reader.maxMessageRowId, 9u);
+  EXPECT_EQ(table.maxRowKey(), 9u);
 }
 
 TEST(MessageDecoder, CandidateWithAndWithoutItsFirstColumn) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(EmptyImage()), 0);
+  TableContext table(reader, kMessageTable);
   std::vector<Col> cols = Columns(38, {{1, Text(std::string(36, 'A'))},
                                        {2, Text("deleted words")},
                                        {5, Int(3, 1)},
@@ -130,11 +133,11 @@ TEST(MessageDecoder, CandidateWithAndWithoutItsFirstColumn) {
                                        {21, One()}});
   const std::string whole = HeaderlessRecord(cols) + std::string(40, '\0');
   SmsMessage a, b;
-  ASSERT_EQ(DecodeBytes<SmsMessage>(reader, decodeMessageRow, whole, RowMode::kCandidate, a), 0);
+  ASSERT_EQ(DecodeBytes<SmsMessage>(table, decodeMessageRow, whole, RowMode::kCandidate, a), 0);
   // The first serial type (the NULL of the key column) overwritten: decoded from column 1.
   cols.erase(cols.begin());
   const std::string lost = HeaderlessRecord(cols) + std::string(40, '\0');
-  ASSERT_EQ(DecodeBytes<SmsMessage>(reader, decodeMessageRow, lost, RowMode::kCandidate, b), 0);
+  ASSERT_EQ(DecodeBytes<SmsMessage>(table, decodeMessageRow, lost, RowMode::kCandidate, b), 0);
   for (const SmsMessage* m : {&a, &b}) {
     EXPECT_EQ(m->text, u"deleted words");
     EXPECT_EQ(m->handleId, 3);
@@ -146,17 +149,18 @@ TEST(MessageDecoder, CandidateWithAndWithoutItsFirstColumn) {
   // A text that runs past the end of the page drops the candidate.
   const std::string cut = HeaderlessRecord(cols).substr(0, HeaderlessRecord(cols).size() - 5);
   SmsMessage c;
-  EXPECT_NE(DecodeBytes<SmsMessage>(reader, decodeMessageRow, cut, RowMode::kCandidate, c), 0);
+  EXPECT_NE(DecodeBytes<SmsMessage>(table, decodeMessageRow, cut, RowMode::kCandidate, c), 0);
   // A recovered record without text is no message (a live row may carry an attachment).
   cols[1] = Null();
   const std::string empty = HeaderlessRecord(cols) + std::string(40, '\0');
   SmsMessage d;
-  EXPECT_NE(DecodeBytes<SmsMessage>(reader, decodeMessageRow, empty, RowMode::kCandidate, d), 0);
+  EXPECT_NE(DecodeBytes<SmsMessage>(table, decodeMessageRow, empty, RowMode::kCandidate, d), 0);
 }
 
 TEST(Decoders, TextRules) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(EmptyImage()), 0);
+  TableContext table(reader, kHandleTable);
   // A recovered row (here a cell of a free page) whose text is ill-formed is garbage and is
   // dropped; a live row is the database's own and stays, its text cut at a NUL and its bad
   // bytes shown as U+FFFD.
@@ -170,7 +174,7 @@ TEST(Decoders, TextRules) {
   for (const Case& c : cases) {
     const std::string cell = Cell(4, Record({Null(), Text(c.text), Text("US")}));
     SmsHandle live;
-    EXPECT_EQ(DecodeBytes<SmsHandle>(reader, decodeHandleRow, cell, RowMode::kCell, live), 0)
+    EXPECT_EQ(DecodeBytes<SmsHandle>(table, decodeHandleRow, cell, RowMode::kCell, live), 0)
         << c.text;
     if (!c.live.empty()) {
       EXPECT_EQ(live.id, c.live) << c.text;
@@ -184,32 +188,35 @@ TEST(Decoders, TextRules) {
     in.mode = RowMode::kCell;
     in.deleted = 1;
     SmsHandle recovered;
-    EXPECT_EQ(decodeHandleRow(reader, in, recovered) == 0, c.valid) << c.text;
+    EXPECT_EQ(decodeHandleRow(table, in, recovered) == 0, c.valid) << c.text;
   }
   // A damaged text in a column the decoder does not take still has to fit, nothing more.
   SmsHandle h;
   const std::string other = Cell(4, Record({Null(), Text("ok"), Text("\xff")}));
-  EXPECT_EQ(DecodeBytes<SmsHandle>(reader, decodeHandleRow, other, RowMode::kCell, h), 0);
+  EXPECT_EQ(DecodeBytes<SmsHandle>(table, decodeHandleRow, other, RowMode::kCell, h), 0);
 }
 
 TEST(Decoders, CallsContactsNotesAndWhatsApp) {
   PageReader reader;
   ASSERT_EQ(reader.openImage(EmptyImage()), 0);
+  TableContext calls(reader, kCallRecordTable), oldCalls(reader, kCallTable),
+      contacts(reader, kContactTable), notes(reader, kNoteTable), sessions(reader, kWaSessionTable),
+      waMessages(reader, kWaMessageTable);
   CallEntry call;
   const std::string record = Cell(
       1,
       Record(Columns(
           17, {{8, Zero()}, {10, Float(600000000.75)}, {11, Int(65, 1)}, {12, Text("+4930123")}})));
-  ASSERT_EQ(DecodeBytes<CallEntry>(reader, decodeCallRecordRow, record, RowMode::kCell, call), 0);
+  ASSERT_EQ(DecodeBytes<CallEntry>(calls, decodeCallRecordRow, record, RowMode::kCell, call), 0);
   EXPECT_EQ(call.isIncoming, 1u);
   EXPECT_EQ(call.duration, 65u);
   EXPECT_EQ(call.date, DateText2001(600000000));
-  EXPECT_EQ(reader.callColumns, 17);
+  EXPECT_EQ(calls.columnCount(), 17u);
 
   CallEntry old;
   const std::string oldCall =
       Cell(1, Record(Columns(13, {{1, Text("555\n1")}, {2, Int(1300000000, 4)}, {4, Int(5, 1)}})));
-  EXPECT_NE(DecodeBytes<CallEntry>(reader, decodeCallRow, oldCall, RowMode::kCell, old), 0);
+  EXPECT_NE(DecodeBytes<CallEntry>(oldCalls, decodeCallRow, oldCall, RowMode::kCell, old), 0);
 
   ContactEntry contact;
   const std::string person = Cell(42, Record(Columns(25, {{1, Text("Ada")},
@@ -217,18 +224,18 @@ TEST(Decoders, CallsContactsNotesAndWhatsApp) {
                                                           {7, Text("Engines")},
                                                           {16, Text("5551234567 555-123-4567 ")},
                                                           {17, Text("ada@x")}})));
-  ASSERT_EQ(DecodeBytes<ContactEntry>(reader, decodeContactRow, person, RowMode::kCell, contact),
+  ASSERT_EQ(DecodeBytes<ContactEntry>(contacts, decodeContactRow, person, RowMode::kCell, contact),
             0);
   EXPECT_EQ(contact.name, u"AdaLovelace");
   EXPECT_EQ(contact.company, u"Engines");
   EXPECT_EQ(contact.email, u"ada@x");
-  EXPECT_EQ(reader.maxContactRowId, 42u);
-  EXPECT_EQ(reader.contactColumns, 25u);
+  EXPECT_EQ(contacts.maxRowKey(), 42u);
+  EXPECT_EQ(contacts.columnCount(), 25u);
 
   NoteEntry note;
   const std::string noteRow = Cell(
       3, Record(Columns(19, {{11, Int(300, 2)}, {13, Int(1300000000, 4)}, {14, Text("Title")}})));
-  ASSERT_EQ(DecodeBytes<NoteEntry>(reader, decodeNoteRow, noteRow, RowMode::kCell, note), 0);
+  ASSERT_EQ(DecodeBytes<NoteEntry>(notes, decodeNoteRow, noteRow, RowMode::kCell, note), 0);
   EXPECT_EQ(note.noteId, 300u);
   EXPECT_EQ(note.date, DateText1970(1300000000));
 
@@ -236,25 +243,24 @@ TEST(Decoders, CallsContactsNotesAndWhatsApp) {
   const auto session = [](const char* jid) {
     return Cell(5, Record(Columns(25, {{20, Text(jid)}, {23, Text("Chat")}})));
   };
-  ASSERT_EQ(DecodeBytes<WaSession>(reader, decodeWaSessionRow, session("4917612345"),
+  ASSERT_EQ(DecodeBytes<WaSession>(sessions, decodeWaSessionRow, session("4917612345"),
                                    RowMode::kCell, noAt),
             0);
-  ASSERT_EQ(DecodeBytes<WaSession>(reader, decodeWaSessionRow, session("4917612345@s.whatsapp.net"),
-                                   RowMode::kCell, withAt),
+  ASSERT_EQ(DecodeBytes<WaSession>(sessions, decodeWaSessionRow,
+                                   session("4917612345@s.whatsapp.net"), RowMode::kCell, withAt),
             0);
   EXPECT_EQ(noAt.partnerId, u"4917612345");  // a bare number is the partner's identifier
   EXPECT_EQ(withAt.partnerId, u"4917612345");
   EXPECT_EQ(withAt.key, 5u);
 
   WaMessage wa;
-  reader.waMessageColumns = 34;
   const std::string waRow = Cell(8, Record(Columns(34, {{12, One()},
                                                         {19, One()},
                                                         {20, Int(2, 1)},
                                                         {22, Int(9, 1)},
                                                         {25, Float(700000000.5)},
                                                         {32, Text("yo")}})));
-  ASSERT_EQ(DecodeBytes<WaMessage>(reader, decodeWaMessageRow, waRow, RowMode::kCell, wa), 0);
+  ASSERT_EQ(DecodeBytes<WaMessage>(waMessages, decodeWaMessageRow, waRow, RowMode::kCell, wa), 0);
   EXPECT_EQ(wa.isFromMe, 1u);
   EXPECT_EQ(wa.sessionId, 1);  // a session key of 1 is stored as the constant one
   EXPECT_EQ(wa.memberId, 2u);

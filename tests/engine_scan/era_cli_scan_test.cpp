@@ -1,0 +1,110 @@
+// quellmira-cli scan on backups of every iPhone generation the generator writes: the messages
+// come with their dates (seconds or nanoseconds) and texts (in `text` or only archived in
+// attributedBody), the calls with dates and durations, and WhatsApp's files wherever its domain
+// keeps them, as the answer key says.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/utf.h"
+#include "sqlite_reader/date_text.h"
+#include "tests/engine/test_support.h"
+
+namespace qm {
+namespace {
+
+using nlohmann::json;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool RunCommand(const std::string& cmd, const std::string& errFile) {
+  const int status = std::system((cmd + " >/dev/null 2>" + Quote(errFile)).c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+json ReadJson(const std::string& path) {
+  std::string text;
+  EXPECT_EQ(ReadWholeFile(path, text), 0) << path;
+  return text.empty() ? json() : json::parse(text);
+}
+
+std::string LocalDate(const json& record) {
+  const json& unix = record["date_unix"];
+  return unix.is_null() ? "" : Utf16ToUtf8(DateText1970(unix.get<int64_t>()));
+}
+
+std::string WithoutPlaceholders(std::string text) {
+  for (size_t at; (at = text.find("\xEF\xBF\xBC")) != std::string::npos;)
+    text.erase(at, 3);
+  return text;
+}
+
+class EraScan : public testing::TestWithParam<const char*> {};
+
+TEST_P(EraScan, ShowsTheDatesTextsAndFilesOfTheGeneration) {
+  test::TempDir dir;
+  const std::string folder = dir / "backup";
+  ASSERT_TRUE(RunCommand("ASAN_OPTIONS=detect_leaks=0 " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/mkbackup") +
+                             " --profile tiny --era " + GetParam() + " --out " + Quote(folder) +
+                             " --answer-key " + Quote(dir / "key.json"),
+                         dir / "mkbackup.err"));
+  ASSERT_TRUE(RunCommand("XDG_DATA_HOME=" + Quote(dir / "xdg") + " " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/quellmira-cli") + " scan " +
+                             Quote(folder) + " --json " + Quote(dir / "scan.json"),
+                         dir / "scan.err"));
+  const json key = ReadJson(dir / "key.json"), scan = ReadJson(dir / "scan.json");
+
+  std::multiset<std::string> wanted, shown;
+  for (const json& m : key["expected"]["messages"]) {
+    if (!m["deleted"].get<bool>() && !m["text"].is_null())
+      wanted.insert(LocalDate(m) + "|" + WithoutPlaceholders(m["text"].get<std::string>()));
+  }
+  for (const json& conversation : scan["messages"]) {
+    for (const json& m : conversation["messages"]) {
+      if (m["deleted"] != 0) continue;
+      EXPECT_FALSE(m["date"].get<std::string>().empty()) << m.dump();
+      shown.insert(m["date"].get<std::string>() + "|" + m["text"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(shown, wanted);
+
+  std::multiset<std::string> wantedCalls, shownCalls;
+  for (const json& c : key["expected"]["calls"]) {
+    if (c["deleted"].get<bool>() || c["address"].is_null() || c["date_unix"].is_null()) continue;
+    wantedCalls.insert(LocalDate(c) + "|" + std::to_string(c["duration_seconds"].get<int>()) + "|" +
+                       c["address"].get<std::string>());
+  }
+  for (const json& c : scan["call_history"]) {
+    if (c["deleted"] == 0)
+      shownCalls.insert(c["date"].get<std::string>() + "|" +
+                        std::to_string(c["duration"].get<int>()) + "|" +
+                        c["address"].get<std::string>());
+  }
+  EXPECT_EQ(shownCalls, wantedCalls);
+
+  std::multiset<std::string> wantedFiles, shownFiles;
+  for (const json& m : key["media"]) {
+    if (m["category"] == "whatsapp_attachment") wantedFiles.insert(m["name"].get<std::string>());
+  }
+  for (const json& f : scan["whatsapp_attachments"])
+    shownFiles.insert(f["name"].get<std::string>());
+  EXPECT_FALSE(wantedFiles.empty());
+  EXPECT_EQ(shownFiles, wantedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, EraScan,
+                         testing::Values("ios6", "ios9", "ios10", "ios14", "ios17"));
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,405 @@
+// The extractors on backups of every iPhone generation the generator writes, against the records
+// its answer key says a reader must show: names, numbers, texts, dates, directions, durations,
+// senders and media paths, live and deleted. Live records must all be there and nothing else;
+// every deleted record that still lies intact in the file must come back, and every record
+// brought back must be one the phone deleted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include <sqlite3.h>
+
+#include "platform/utf.h"
+#include "sqlite_reader/date_text.h"
+#include "sqlite_reader/extract/calls_extract.h"
+#include "sqlite_reader/extract/contact_names.h"
+#include "sqlite_reader/extract/contacts_extract.h"
+#include "sqlite_reader/extract/messages_extract.h"
+#include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/whatsapp_extract.h"
+#include "tests/extract/fixtures.h"
+
+namespace qm::test {
+namespace {
+
+using nlohmann::json;
+
+struct EraBackup {
+  std::string folder;
+  json key;
+  std::map<std::string, std::string> files;  // database name -> its bytes
+
+  bool Has(const std::string& db) const { return key["databases"].contains(db); }
+  std::string Path(const std::string& db) const {
+    return folder + "/" + key["databases"][db]["backup_path"].get<std::string>();
+  }
+  // The key's row of `table` that holds `rowId`.
+  const json* Row(const std::string& db, const std::string& table, int64_t rowId) const {
+    for (const json& row : key["databases"][db]["tables"][table]["rows"]) {
+      if (row["rowid"] == rowId) return &row;
+    }
+    return nullptr;
+  }
+  const json& Expected(const std::string& category) const {
+    static const json none = json::array();
+    const json& e = key["expected"];
+    return e.contains(category) ? e[category] : none;
+  }
+};
+
+// Runs the generator for `era`, once per test program: the tiny profile, or the one
+// QM_ERAS_PROFILE names (for a fuller table of figures).
+const EraBackup& Era(const std::string& era, const std::string& extra = "") {
+  const char* profile = std::getenv("QM_ERAS_PROFILE");
+  static std::map<std::string, EraBackup> made;
+  const std::string id = era + extra;
+  if (const auto it = made.find(id); it != made.end()) return it->second;
+  std::string name = id;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  const std::string out = TempDir() + "/era_" + name;
+  std::filesystem::remove_all(out);
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" QM_RUNTIME_DIR "/mkbackup' --out '" +
+                              out + "' --answer-key '" + out + ".json' --profile " +
+                              (profile != nullptr ? profile : "tiny") + " --seed 3" + " --era " +
+                              era + " " + extra + " > /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EraBackup b;
+  b.folder = out;
+  std::ifstream(out + ".json") >> b.key;
+  for (const auto& [db, entry] : b.key["databases"].items()) {
+    std::ifstream in(b.Path(db), std::ios::binary);
+    b.files[db].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return made.emplace(id, std::move(b)).first->second;
+}
+
+std::string U8(const std::u16string& s) {
+  return Utf16ToUtf8(s);
+}
+std::string Str(const json& v) {
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+bool Deleted(const json& r) {
+  return r.value("deleted", false);
+}
+// The date a reader shows: the answer key's moment in local time.
+std::string Date(const json& r) {
+  return r["date_unix"].is_null() ? "" : U8(DateText1970(r["date_unix"].get<int64_t>()));
+}
+// The name of the person who owns the record's address. In an address book without the full-text
+// table a deleted person comes back without the key its numbers name, so its numbers name nobody.
+std::string ContactName(const EraBackup& b, const json& r) {
+  const json& c = r["contact"];
+  if (c.is_null()) return {};
+  if (b.key["generator"].value("addressbook", "") == "abperson" && c.value("deleted", false))
+    return {};
+  return U8(JoinContactName(Utf8ToUtf16(Str(c["first"])), Utf8ToUtf16(Str(c["last"]))));
+}
+std::string WithoutPlaceholders(std::string text) {
+  for (size_t at; (at = text.find("\xEF\xBF\xBC")) != std::string::npos;)
+    text.erase(at, 3);
+  return text;
+}
+std::string CutAt(const std::string& jid) {
+  return jid.substr(0, jid.find('@'));
+}
+
+// The pages the reader searches for deleted rows of `table`, zero-based: those of the table's own
+// b-tree and overflow chains, as the SQLite library's page statistics name them, and the leaves of
+// the free list. A free-list trunk page is not among them (its header is gone), nor a page a later
+// table took over, though either may still hold old rows.
+std::set<size_t> SearchedPages(const std::string& path, const std::string& file,
+                               const std::string& table) {
+  std::set<size_t> pages;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db,
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?", -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    pages.insert(static_cast<size_t>(sqlite3_column_int64(st, 0)) - 1);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  const auto be = [&file](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < file.size(); ++i)
+      v = (v << 8) | static_cast<uint8_t>(file[at + i]);
+    return v;
+  };
+  size_t pageSize = (static_cast<uint8_t>(file[16]) << 8) | static_cast<uint8_t>(file[17]);
+  if (pageSize == 1) pageSize = 65536;
+  std::set<uint32_t> trunks;
+  for (uint32_t trunk = be(32); trunk != 0 && trunks.insert(trunk).second;) {
+    const size_t at = (trunk - 1) * pageSize;
+    for (uint32_t i = 0; i < be(at + 4) && 8 + 4 * i + 4 <= pageSize; ++i)
+      pages.insert(be(at + 8 + 4 * i) - 1);
+    trunk = be(at);
+  }
+  return pages;
+}
+
+// True when every piece of the deleted row's record still lies in a page the reader searches.
+bool Searchable(const EraBackup& b, const std::string& db, const std::string& table,
+                int64_t rowId) {
+  const json* row = b.Row(db, table, rowId);
+  if (row == nullptr || row->value("intact", json()) != true) return false;
+  const std::string& file = b.files.at(db);
+  const std::set<size_t> searched = SearchedPages(b.Path(db), file, table);
+  size_t pageSize = (static_cast<uint8_t>(file[16]) << 8) | static_cast<uint8_t>(file[17]);
+  if (pageSize == 1) pageSize = 65536;
+  for (const json& needle : (*row)["needles"]) {
+    std::string bytes;
+    const std::string hex = needle.get<std::string>();
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    bool found = false;
+    for (size_t at = file.find(bytes); at != std::string::npos && !found;
+         at = file.find(bytes, at + 1))
+      found = searched.count(at / pageSize) != 0;
+    if (!found) return false;
+  }
+  return true;
+}
+
+// What a category gives and what the key expects, as comparable lines.
+struct Comparison {
+  std::multiset<std::string> expectedLive, foundLive;
+  std::multiset<std::string> expectedDeleted;  // every deleted record of the key
+  std::multiset<std::string> intactDeleted;    // those whose bytes all survive
+  std::multiset<std::string> foundDeleted;
+
+  // `searchable`: a deleted record whose bytes all lie where the reader searches.
+  void Expect(const json& r, const std::string& line, bool searchable) {
+    if (!Deleted(r)) {
+      expectedLive.insert(line);
+      return;
+    }
+    expectedDeleted.insert(line);
+    if (searchable) intactDeleted.insert(line);
+  }
+  void Found(uint32_t deleted, const std::string& line) {
+    (deleted ? foundDeleted : foundLive).insert(line);
+  }
+  size_t Recovered(const std::multiset<std::string>& wanted) const {
+    size_t n = 0;
+    for (const std::string& w : std::set<std::string>(wanted.begin(), wanted.end()))
+      n += std::min(wanted.count(w), foundDeleted.count(w));
+    return n;
+  }
+};
+
+// era x category: expected live / found, deleted intact / recovered, for the closing table.
+std::map<std::string, std::map<std::string, std::string>>& Table() {
+  static std::map<std::string, std::map<std::string, std::string>> table;
+  return table;
+}
+
+void Check(const std::string& era, const std::string& category, const Comparison& c) {
+  EXPECT_EQ(c.foundLive, c.expectedLive) << era << " " << category;
+  // Every intact deleted record comes back; nothing comes back that the phone did not delete.
+  for (const std::string& line :
+       std::set<std::string>(c.intactDeleted.begin(), c.intactDeleted.end())) {
+    EXPECT_GE(c.foundDeleted.count(line), c.intactDeleted.count(line))
+        << era << " " << category << ", not recovered: " << line;
+  }
+  for (const std::string& line : c.foundDeleted)
+    EXPECT_TRUE(c.expectedDeleted.count(line)) << era << " " << category << ": " << line;
+  Table()[era][category] = std::to_string(c.expectedLive.size()) + " / " +
+                           std::to_string(c.foundLive.size()) + " / " +
+                           std::to_string(c.Recovered(c.expectedDeleted)) + " of " +
+                           std::to_string(c.expectedDeleted.size()) + " (" +
+                           std::to_string(c.intactDeleted.size()) + " searchable)";
+}
+
+std::string MessageLine(uint32_t fromMe, int32_t handle, const std::string& date,
+                        const std::string& address, const std::string& contact,
+                        const std::string& text, const std::string& attachment) {
+  return std::to_string(fromMe) + "|" + std::to_string(handle) + "|" + date + "|" + address + "|" +
+         contact + "|" + text + "|" + attachment;
+}
+
+void CompareMessages(const std::string& era, const EraBackup& b) {
+  Comparison c;
+  for (const json& r : b.Expected("messages")) {
+    // A message without text, not even an attachment's placeholder, is not shown.
+    if (r["text"].is_null()) continue;
+    const bool live = !Deleted(r);
+    const json& files = r["attachments"];
+    c.Expect(r,
+             MessageLine(r["is_from_me"].get<bool>(), r["handle_id"].get<int32_t>(), Date(r),
+                         Str(r["address"]), ContactName(b, r), WithoutPlaceholders(Str(r["text"])),
+                         live && !files.empty() ? Str(files[0]) : ""),
+             Searchable(b, "sms", "message", r["row_id"].get<int64_t>()));
+  }
+  Conversations conversations;
+  uint64_t highest = 0;
+  ASSERT_EQ(extractMessages(conversations, b.Path("sms"), {}, b.Path("addressbook"), highest), 0);
+  for (const auto& [handle, messages] : conversations) {
+    for (const SmsMessage& m : messages) {
+      c.Found(m.deleted, MessageLine(m.isFromMe, m.handleId, U8(m.date), U8(m.address),
+                                     U8(m.contactName), U8(m.text), U8(m.attachmentName)));
+    }
+  }
+  Check(era, "messages", c);
+}
+
+std::string ContactLine(const std::string& name, const std::string& company,
+                        const std::string& phones, const std::string& email) {
+  return name + "|" + company + "|" + phones + "|" + email;
+}
+
+void CompareContacts(const std::string& era, const EraBackup& b) {
+  Comparison c;
+  for (const json& r : b.Expected("contacts")) {
+    std::string phones;
+    for (const json& p : r["phones"])
+      phones += (phones.empty() ? "" : "\n") + p.get<std::string>();
+    if (phones.empty()) continue;  // the category lists people with a number
+    std::string name =
+        U8(JoinContactName(Utf8ToUtf16(Str(r["first"])), Utf8ToUtf16(Str(r["last"]))));
+    if (name.empty()) name = "No Name";
+    // A person of an address book without the full-text table is recovered without the key its
+    // numbers name: it cannot be listed with them.
+    const std::string table = Str(r["table"]);
+    c.Expect(
+        r, ContactLine(name, Str(r["company"]), phones, Str(r["email"])),
+        table != "ABPerson" && Searchable(b, "addressbook", table, r["row_id"].get<int64_t>()));
+  }
+  std::vector<ContactEntry> contacts;
+  uint64_t highest = 0;
+  ASSERT_EQ(extractContacts(b.Path("addressbook"), contacts, highest), 0);
+  for (const ContactEntry& e : contacts) {
+    std::u16string email = e.email;
+    while (!email.empty() && email.back() == u' ')
+      email.pop_back();
+    c.Found(e.deleted, ContactLine(U8(e.name), U8(e.company), U8(e.phones), U8(email)));
+  }
+  Check(era, "contacts", c);
+}
+
+std::string CallLine(uint32_t incoming, uint32_t duration, const std::string& date,
+                     const std::string& address, const std::string& contact) {
+  return std::to_string(incoming) + "|" + std::to_string(duration) + "|" + date + "|" + address +
+         "|" + contact;
+}
+
+void CompareCalls(const std::string& era, const EraBackup& b) {
+  Comparison c;
+  for (const json& r : b.Expected("calls")) {
+    const std::string address = Str(r["address"]);
+    if (address.empty() || r["date_unix"].is_null()) continue;  // shown only with both
+    c.Expect(r,
+             CallLine(r["direction"] == "incoming", r["duration_seconds"].get<uint32_t>(), Date(r),
+                      address, address.size() > 4 ? ContactName(b, r) : ""),
+             Searchable(b, "callhistory", Str(r["table"]), r["row_id"].get<int64_t>()));
+  }
+  std::vector<CallEntry> calls;
+  ASSERT_EQ(extractCalls(calls, b.Path("callhistory"), b.Path("addressbook")), 0);
+  for (const CallEntry& e : calls) {
+    c.Found(e.deleted,
+            CallLine(e.isIncoming, e.duration, U8(e.date), U8(e.address), U8(e.contactName)));
+  }
+  Check(era, "calls", c);
+}
+
+void CompareNotes(const std::string& era, const EraBackup& b) {
+  if (!b.Has("notes")) return;
+  Comparison c;
+  for (const json& r : b.Expected("notes")) {
+    const json& body = r["body"];
+    // A note is its body's record: deleted when the body was, and its title and date come from
+    // its title row while that lives (a recovered title has no key to be joined by).
+    json row = body;
+    const bool titled = !Deleted(r);
+    c.Expect(
+        row,
+        (titled ? Str(r["title"]) : "") + "|" + (titled ? Date(r) : "") + "|" + Str(body["text"]),
+        Searchable(b, "notes", "ZNOTEBODY", body["row_id"].get<int64_t>()));
+  }
+  std::vector<NoteEntry> notes;
+  ASSERT_EQ(extractNotes(b.Path("notes"), notes), 0);
+  for (const NoteEntry& n : notes) {
+    if (n.body.empty()) continue;  // a title whose body was not recovered
+    c.Found(n.deleted, U8(n.title) + "|" + U8(n.date) + "|" + U8(n.body));
+  }
+  Check(era, "notes", c);
+}
+
+std::string WhatsAppLine(uint32_t fromMe, int32_t session, const std::string& date,
+                         const std::string& sender, const std::string& senderId,
+                         const std::string& text, const std::string& chat) {
+  return std::to_string(fromMe) + "|" + std::to_string(session) + "|" + date + "|" + sender + "|" +
+         senderId + "|" + text + "|" + chat;
+}
+
+void CompareWhatsApp(const std::string& era, const EraBackup& b) {
+  Comparison c;
+  for (const json& r : b.Expected("whatsapp")) {
+    // Media without a text shows its path; recovered rows keep no media item to look it up by.
+    std::string text = Str(r["text"]);
+    if (text.empty() && !Deleted(r)) text = Str(r["media_path"]);
+    if (text.empty()) continue;
+    c.Expect(r,
+             WhatsAppLine(r["is_from_me"].get<bool>(), r["session_id"].get<int32_t>(), Date(r),
+                          Str(r["sender_name"]), CutAt(Str(r["sender_jid"])), text,
+                          Str(r["chat_title"])),
+             Searchable(b, "whatsapp", "ZWAMESSAGE", r["row_id"].get<int64_t>()));
+  }
+  WhatsAppConversations chats;
+  ASSERT_EQ(extractWhatsApp(b.Path("whatsapp"), chats), 0);
+  for (const auto& [session, messages] : chats) {
+    for (const WaMessage& m : messages) {
+      c.Found(m.deleted, WhatsAppLine(m.isFromMe, m.sessionId, U8(m.date), U8(m.senderName),
+                                      U8(m.senderId), U8(m.text), U8(m.chatTitle)));
+    }
+  }
+  Check(era, "whatsapp", c);
+}
+
+class Eras : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(Eras, EveryCategoryGivesTheRecordsTheAnswerKeyExpects) {
+  if (!RecoveryFindsDeletedRows()) GTEST_SKIP() << "this build recovers no deleted rows";
+  const auto [era, extra] = GetParam();
+  const EraBackup& b = Era(era, extra);
+  ASSERT_TRUE(b.key.contains("expected"));
+  const std::string name = std::string(era) + (*extra ? " (" + std::string(extra) + ")" : "");
+  CompareMessages(name, b);
+  CompareContacts(name, b);
+  CompareCalls(name, b);
+  CompareNotes(name, b);
+  CompareWhatsApp(name, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, Eras,
+                         testing::Values(std::make_pair("ios6", ""), std::make_pair("ios9", ""),
+                                         std::make_pair("ios10", ""), std::make_pair("ios14", ""),
+                                         std::make_pair("ios17", ""),
+                                         std::make_pair("ios6", "--addressbook abperson")));
+
+// The table of the closing note: expected live / found live / deleted recovered.
+class TablePrinter : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (Table().empty()) return;
+    std::cout << "era | category | expected live / found / deleted recovered\n";
+    for (const auto& [era, categories] : Table()) {
+      for (const auto& [category, cell] : categories)
+        std::cout << era << " | " << category << " | " << cell << "\n";
+    }
+  }
+};
+const auto* const kPrinter = testing::AddGlobalTestEnvironment(new TablePrinter);
+
+}  // namespace
+}  // namespace qm::test
