@@ -67,8 +67,10 @@ TEST_P(EraScan, ShowsTheDatesTextsAndFilesOfTheGeneration) {
 
   std::multiset<std::string> wanted, shown;
   for (const json& m : key["expected"]["messages"]) {
-    if (!m["deleted"].get<bool>() && !m["text"].is_null())
-      wanted.insert(LocalDate(m) + "|" + WithoutPlaceholders(m["text"].get<std::string>()));
+    // A live message without text is shown when it carries an attachment.
+    if (m["deleted"].get<bool>() || (m["text"].is_null() && m["attachments"].empty())) continue;
+    wanted.insert(LocalDate(m) + "|" +
+                  (m["text"].is_null() ? "" : WithoutPlaceholders(m["text"].get<std::string>())));
   }
   for (const json& conversation : scan["messages"]) {
     for (const json& m : conversation["messages"]) {

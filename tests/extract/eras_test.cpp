@@ -231,10 +231,11 @@ std::string MessageLine(uint32_t fromMe, int32_t handle, const std::string& date
 void CompareMessages(const std::string& era, const EraBackup& b) {
   Comparison c;
   for (const json& r : b.Expected("messages")) {
-    // A message without text, not even an attachment's placeholder, is not shown.
-    if (r["text"].is_null()) continue;
+    // A message without text is shown, named by its attachment, only while it is live and has
+    // one: a recovered record keeps no link to its attachment.
     const bool live = !Deleted(r);
     const json& files = r["attachments"];
+    if (r["text"].is_null() && (!live || files.empty())) continue;
     c.Expect(r,
              MessageLine(r["is_from_me"].get<bool>(), r["handle_id"].get<int32_t>(), Date(r),
                          Str(r["address"]), ContactName(b, r), WithoutPlaceholders(Str(r["text"])),
