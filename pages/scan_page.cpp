@@ -137,6 +137,7 @@ void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   worker_ = std::thread([this, options = chosen_, password = password_] {
     RunScanWorker(*source_, options, password, results_.containers(), *control_);
   });
+  emit scanStarted();
 }
 
 void CScanVrtWnd::OnProgress(int percent) {
@@ -183,6 +184,7 @@ void CScanVrtWnd::ScanFinished() {
   ui_.BtnHome->setEnabled(true);
   UpdateRecoverButton();
   RefreshStatistics();
+  emit scanEnded();
 }
 
 void CScanVrtWnd::BackupLocked() {
@@ -396,10 +398,10 @@ void CScanVrtWnd::GoHome() {
   main_->ShowWizard();
 }
 
-void CScanVrtWnd::Recover() {
-  if (results_.TickedTotal() == 0 || (scanning_ && !IsPaused())) return;
+int CScanVrtWnd::Recover() {
+  if (results_.TickedTotal() == 0 || (scanning_ && !IsPaused())) return 0;
   const QString folder = PickFolder(main_, Message(QStringLiteral("MSG0509")));
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty()) return 0;
   SelectionState selection;
   results_.FillSelection(selection);
   RecoverInput input;
@@ -414,10 +416,11 @@ void CScanVrtWnd::Recover() {
   auto* window = new CRecoverProcessWnd(std::move(input));
   if (!window->Init(main_, kRecoverWidth, kRecoverHeight)) {
     delete window;
-    return;
+    return 0;
   }
-  window->ShowModal();
+  const int result = window->ShowModal();
   window->Release();
+  return result;
 }
 
 }  // namespace qm

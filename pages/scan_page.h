@@ -53,7 +53,9 @@ class CScanVrtWnd : public CBaseVrtWnd {
   void Pause();  // "BtnScanPause": pause or resume
   void Stop();   // "BtnScanStop": asks (MSG0508), then stops
   void GoHome();
-  void Recover();
+  // Asks for a destination (MSG0509) and runs the recover window; returns its result, or 0 when
+  // no run was started.
+  int Recover();
   void BackToApps();
 
   // The close check: while a scan runs, asks (MSG0511) whether to stop it. True when the window
@@ -70,6 +72,10 @@ class CScanVrtWnd : public CBaseVrtWnd {
   Ui::PageScan& ui() { return ui_; }
   // Where Recover finds the document templates; empty: "template" beside the program.
   void SetTemplateFolder(const std::string& folder) { templateFolder_ = folder; }
+
+ signals:
+  void scanStarted();  // the worker runs
+  void scanEnded();    // the finished state is shown (1034)
 
  private:
   void OnNodeSelected(QTreeWidgetItem* node);
