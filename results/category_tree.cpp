@@ -111,7 +111,9 @@ void CFileTreeCtrl::Build(const ScanOptions& chosen) {
 
 void CFileTreeCtrl::Relabel(QTreeWidgetItem* node, const QString& base, size_t count) {
   const QString label = Label(base, count);
-  if (node->text(0) != label) node->setText(0, label);
+  if (node->text(0) == label) return;
+  node->setText(0, label);
+  node->setToolTip(0, label);
 }
 
 void CFileTreeCtrl::RefreshCounts() {

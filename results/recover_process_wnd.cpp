@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
+#include <algorithm>
 
 #include "shell/assist_menu.h"
 #include "shell/desktop_services.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kTemplateFiles[] = {"CallHistory.html", "Notes.html", "contacts.html",
                                           "Sms.html", "WhatsApp.html"};
 constexpr int kDrainMs = 100;
+constexpr int kStatusColumnWidth = 160;
 
 QString Messages(const char* id) {
   return LanguageStore::Text(LanguageStore::Instance().Section(QStringLiteral("Messages")),
@@ -50,7 +52,7 @@ QWidget* CRecoverProcessWnd::BuildSkin(QWidget* parent) {
   ui_.DetailList->header()->setStretchLastSection(false);
   ui_.DetailList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   ui_.DetailList->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-  ui_.DetailList->header()->resizeSection(1, 200);
+  ui_.DetailList->header()->resizeSection(1, kStatusColumnWidth);
   ui_.FinishBtn->hide();
   ui_.DetailList->hide();
   return form;
@@ -120,8 +122,11 @@ void CRecoverProcessWnd::Drain() {
     details.swap(pending_);
     ended = runEnded_;
   }
-  for (const RecoverDetail& d : details)
-    details_.Add(QString::fromStdString(d.path), QString::fromStdString(d.status), d.code != 0);
+  for (const RecoverDetail& d : details) {
+    const QString status = QString::fromStdString(d.status);
+    details_.Add(QString::fromStdString(d.path), status, d.code != 0);
+    if (d.code != 0) WidenStatusColumn(status);
+  }
   ui_.Progress->setValue(progress.percent);
   const QString path = QString::fromStdString(progress.path);
   ui_.current->setText(
@@ -132,6 +137,14 @@ void CRecoverProcessWnd::Drain() {
       Messages("MSG1102"),
       {progress.reported, progress.total, progress.reported - progress.failed, progress.failed}));
   if (ended && !shownFinished_) ShowFinished();
+}
+
+// A failure's text is shown whole: its column grows to it, up to half the list.
+void CRecoverProcessWnd::WidenStatusColumn(const QString& status) {
+  QHeaderView* header = ui_.DetailList->header();
+  const int wanted = ui_.DetailList->fontMetrics().horizontalAdvance(status) + 24;
+  const int most = ui_.DetailList->viewport()->width() / 2;
+  if (wanted > header->sectionSize(1)) header->resizeSection(1, std::min(wanted, most));
 }
 
 void CRecoverProcessWnd::ShowFinished() {

@@ -54,6 +54,7 @@ class CRecoverProcessWnd : public CPopUpWnd, private RecoverObserver {
   void Drain();
   void ShowFinished();
   void ToggleDetails();
+  void WidenStatusColumn(const QString& status);
 
   // RecoverObserver, on the worker thread with the run's lock held.
   void OnProgress(const RecoverProgress& progress) override;

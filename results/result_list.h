@@ -1,7 +1,11 @@
 // CFileListCtrl: the result list of the result page, a table view over a ResultListModel. It
-// fills the list for the selected category (its column titles and widths, the rows, the first
-// row selected) and keeps the view's look: 30-pixel rows, no grid, the deleted colour from the
-// model.
+// fills the list for the selected category (its column titles and widths, the rows) and keeps
+// the view's look: 30-pixel rows, no grid, the deleted colour from the model.
+//
+// Column widths: each list names a width per column, the last column taking what is left. Those
+// widths are the least a column gets; no column is narrower than its title, nor a date column
+// than a date. When the list is wider than they need, the extra room is shared among the
+// columns in proportion to their widths, until the user drags a column's edge.
 #pragma once
 
 #include <QObject>
@@ -29,15 +33,24 @@ class CFileListCtrl : public QObject {
   // An empty list without columns.
   void Clear();
 
+  // The width `spec` asks for, raised to fit its title (and, for dates, a date) in `font`.
+  static int LeastWidth(const ColumnSpec& spec, const QString& title, const QFont& font);
+
   // The width the check-box column takes.
   static constexpr int kCheckColumnWidth = 32;
   static constexpr int kRowHeight = 30;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ApplyColumns();
+  void SpreadColumns();
 
   QTableView* view_;
   ResultListModel model_;
+  bool userSized_ = false;  // the user dragged a column since the last fill
+  bool sizing_ = false;     // the list itself is setting widths
 };
 
 }  // namespace qm

@@ -188,8 +188,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return Text(record, column.id);
-    case Qt::ToolTipRole:
-      return column.style == CellStyle::kLeft ? Text(record, column.id) : QVariant();
+    case Qt::ToolTipRole:  // the whole text of a cell too narrow for it
+      return Text(record, column.id);
     case Qt::TextAlignmentRole:
       return column.style == CellStyle::kLeft ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                               : int(Qt::AlignCenter);
@@ -210,8 +210,9 @@ QVariant ResultListModel::Icon(size_t record) const {
   const ScanResults& r = results_.containers();
   switch (category_) {
     case SC::kCameraRoll:
+      return IsVideoName(r.cameraRoll[record].name) ? videoIcon_ : photoIcon_;
     case SC::kPhotoStream:
-      return photoIcon_;
+      return IsVideoName(r.photoStream[record].name) ? videoIcon_ : photoIcon_;
     case SC::kMessageAttachments:
       return IsVideoName(r.messageAttachments[record].name) ? videoIcon_ : photoIcon_;
     case SC::kWhatsAppAttachments:

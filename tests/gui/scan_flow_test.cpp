@@ -311,6 +311,7 @@ TEST_F(ScanFlowTest, PauseResumeAndStop) {
   QTest::mouseClick(Button("BtnNext2"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return scan().IsPaused(); }, 5000));
   EXPECT_EQ(frame().BtnScanPause->text(), QStringLiteral("Resume"));
+  QTest::qWait(50);  // what the worker reported before the pause reaches the window
   const int shown = frame().ProgressScan->value();
   QTest::qWait(400);
   EXPECT_TRUE(scan().IsScanning());
