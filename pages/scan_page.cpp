@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QTableView>
+#include <algorithm>
 
 #include "engine/scan_worker.h"
 #include "pages/category_page.h"
@@ -22,6 +23,7 @@ namespace {
 // The size and look of the page's question boxes.
 constexpr int kBoxWidth = 550;
 constexpr int kBoxHeight = 200;
+constexpr int kRecoverButtonWidth = 120;
 
 QString Text(LanguageSection& section, const char* key, const QString& fallback) {
   const QString text = LanguageStore::Text(section, QString::fromLatin1(key));
@@ -65,6 +67,9 @@ void CScanVrtWnd::Init() {
 
 void CScanVrtWnd::ApplyLanguage() {
   CBaseVrtWnd::ApplyLanguage();
+  // "Recover" is as wide as its text in every language.
+  ui_.BtnRecovery->setMinimumWidth(
+      std::max(kRecoverButtonWidth, ui_.BtnRecovery->sizeHint().width()));
   ApplyResultTexts();
   Ui::skin& frame = main_->Frame();
   if (started_) {

@@ -143,8 +143,9 @@ void CRecoverProcessWnd::Drain() {
 void CRecoverProcessWnd::WidenStatusColumn(const QString& status) {
   QHeaderView* header = ui_.DetailList->header();
   const int wanted = ui_.DetailList->fontMetrics().horizontalAdvance(status) + 24;
-  const int most = ui_.DetailList->viewport()->width() / 2;
-  if (wanted > header->sectionSize(1)) header->resizeSection(1, std::min(wanted, most));
+  const int most = width() / 2;  // the list may still be hidden: the window's width counts
+  if (wanted > header->sectionSize(1))
+    header->resizeSection(1, std::max(header->sectionSize(1), std::min(wanted, most)));
 }
 
 void CRecoverProcessWnd::ShowFinished() {

@@ -37,13 +37,12 @@ CFileListCtrl::CFileListCtrl(QTableView* view, ResultSet& results) : view_(view)
   view_->installEventFilter(this);
 }
 
-int CFileListCtrl::LeastWidth(const ColumnSpec& spec, const QString& title, const QFont& font) {
+int CFileListCtrl::LeastWidth(const ColumnSpec& spec, const QString& title, const QString& sample,
+                              const QFont& font) {
   const QFontMetrics metrics(font);
   constexpr int kPadding = 28;  // the header's and the cell's margins
-  int width = std::max(spec.width, metrics.horizontalAdvance(title) + kPadding);
-  if (spec.id == ColumnId::kDate)
-    width = std::max(width, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
-  return width;
+  const int text = std::max(metrics.horizontalAdvance(title), metrics.horizontalAdvance(sample));
+  return std::max(spec.width, text + kPadding);
 }
 
 bool CFileListCtrl::eventFilter(QObject* watched, QEvent* event) {
@@ -51,26 +50,40 @@ bool CFileListCtrl::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-// The columns' least widths, then the room left shared in proportion: the last column counts
-// with the room its title needs, at least a quarter of the list.
+// Each column gets the width its list names, raised to fit its title and its widest cell
+// text; the last column takes what is left. In a narrow list the columns give up what they hold
+// beyond that text, in proportion, before the list scrolls.
 void CFileListCtrl::SpreadColumns() {
   const auto columns = model_.Columns();
   if (columns.empty() || model_.columnCount() != static_cast<int>(columns.size()) + 1) return;
   QHeaderView* header = view_->horizontalHeader();
-  const int room = view_->viewport()->width() - kCheckColumnWidth;
-  std::vector<int> least(columns.size());
-  int total = 0;
+  // The room beside the check boxes, with the vertical scroll bar counted in whether it shows
+  // yet or not (it comes with the rows).
+  const int room = view_->contentsRect().width() - view_->verticalScrollBar()->sizeHint().width() -
+                   kCheckColumnWidth;
+  std::vector<double> want(columns.size()), least(columns.size());
+  double wanted = 0, spare = 0;
   for (size_t i = 0; i < columns.size(); ++i) {
     const QString title =
         model_.headerData(static_cast<int>(i) + 1, Qt::Horizontal, Qt::DisplayRole).toString();
-    least[i] = LeastWidth(columns[i], title, header->font());
-    if (columns[i].width == 0) least[i] = std::max(least[i], room / 4);
-    total += least[i];
+    const QString sample = model_.WidestText(columns[i].id);
+    ColumnSpec bare = columns[i];
+    bare.width = 0;
+    least[i] = LeastWidth(bare, title, sample, header->font());
+    want[i] = LeastWidth(columns[i], title, sample, header->font());
+    // The last column stretches, but the header keeps it at least a default section wide.
+    if (i + 1 == columns.size())
+      want[i] = least[i] = std::max<double>(least[i], header->defaultSectionSize());
+    wanted += want[i];
+    spare += want[i] - least[i];
   }
-  const double share = room > total ? static_cast<double>(room) / total : 1.0;
   sizing_ = true;
-  for (size_t i = 0; i + 1 < columns.size(); ++i)
-    header->resizeSection(static_cast<int>(i) + 1, static_cast<int>(least[i] * share));
+  for (size_t i = 0; i + 1 < columns.size(); ++i) {
+    double width = want[i];
+    if (wanted > room && spare > 0)
+      width -= (want[i] - least[i]) * std::min(1.0, (wanted - room) / spare);
+    header->resizeSection(static_cast<int>(i) + 1, static_cast<int>(width));
+  }
   sizing_ = false;
 }
 

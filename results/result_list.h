@@ -2,10 +2,10 @@
 // fills the list for the selected category (its column titles and widths, the rows) and keeps
 // the view's look: 30-pixel rows, no grid, the deleted colour from the model.
 //
-// Column widths: each list names a width per column, the last column taking what is left. Those
-// widths are the least a column gets; no column is narrower than its title, nor a date column
-// than a date. When the list is wider than they need, the extra room is shared among the
-// columns in proportion to their widths, until the user drags a column's edge.
+// Column widths: each list names a width per column, the last column taking what is left. No
+// column is narrower than its title or than the widest text its cells can hold (a date, a
+// duration, a call's direction), unless the list is too narrow for all of them; the widths are
+// worked out again when the list is resized, until the user drags a column's edge.
 #pragma once
 
 #include <QObject>
@@ -33,8 +33,9 @@ class CFileListCtrl : public QObject {
   // An empty list without columns.
   void Clear();
 
-  // The width `spec` asks for, raised to fit its title (and, for dates, a date) in `font`.
-  static int LeastWidth(const ColumnSpec& spec, const QString& title, const QFont& font);
+  // The width `spec` asks for, raised to fit its title and `sample` (its widest cell text).
+  static int LeastWidth(const ColumnSpec& spec, const QString& title, const QString& sample,
+                        const QFont& font);
 
   // The width the check-box column takes.
   static constexpr int kCheckColumnWidth = 32;

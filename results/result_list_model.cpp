@@ -146,6 +146,31 @@ bool ResultListModel::TextCategory() const {
          category_ == SC::kCallHistory || category_ == SC::kNotes || category_ == SC::kWhatsApp;
 }
 
+QString ResultListModel::WidestText(ColumnId column) const {
+  const auto wider = [](const QString& a, const QString& b) {
+    return a.size() >= b.size() ? a : b;
+  };
+  switch (column) {
+    case ColumnId::kDate:
+      return QStringLiteral("0000-00-00 00:00:00");
+    case ColumnId::kCallStatus:
+      return wider(texts_.incoming, texts_.outgoing);
+    case ColumnId::kDuration:
+      return wider(
+          wider(FormatDuration(3599, texts_.durations), FormatDuration(86399, texts_.durations)),
+          wider(texts_.missed, texts_.canceled));
+    case ColumnId::kStatus:
+      return wider(texts_.deleted, texts_.normal);
+    case ColumnId::kFileSize:
+    case ColumnId::kSize:
+      return QStringLiteral("1023.99 KB");
+    case ColumnId::kType:
+      return texts_.folder;
+    default:
+      return {};
+  }
+}
+
 size_t ResultListModel::RecordAt(int row) const {
   if (deletedOnly_) return rows_[static_cast<size_t>(row)];
   if (level_ == ListLevel::kAppFiles) return results_.Groups(category_)[group_].first + row;

@@ -44,6 +44,9 @@ class ResultListModel : public QAbstractTableModel {
   std::span<const ColumnSpec> Columns() const { return columns_; }
   // The record (or, at the application level, the folder) shown in `row`.
   size_t RecordAt(int row) const;
+  // The widest text a cell of `column` can hold, when its texts are few and short (dates,
+  // durations, directions, sizes); empty for names and free text.
+  QString WidestText(ColumnId column) const;
   // The listed rows' count and bytes, as the statistics line shows them.
   size_t ListedCount() const { return static_cast<size_t>(rowCount()); }
   uint64_t ListedBytes() const;

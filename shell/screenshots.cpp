@@ -171,6 +171,7 @@ void Tour::Scan(CMainWnd& window) {
       QObject::connect(&scan, &CScanVrtWnd::scanEnded, [&ended] { ended = true; });
   window.CategoryPage().Next();
   WaitUntil([&] { return window.Frame().MainTabPage->currentIndex() == 1 || ended; }, 60000);
+  Settle();  // the page's layout, while the worker waits a moment after opening the backup
   Save(window.grab(), QStringLiteral("scan_running"));
   WaitUntil([&] { return scan.Tree().FirstShownNode() != nullptr || ended; }, 60000);
   if (!ended) {
