@@ -168,7 +168,10 @@ void CRecoverProcessWnd::OnClick(const QString& sender) {
     ToggleDetails();
   } else if (sender == ui_.OpenBtn->objectName()) {
     const QString folder = QString::fromStdString(run_ ? run_->destination() : input_.destination);
-    FolderOpener()(QUrl::fromLocalFile(folder));
+    if (!FolderOpener()(QUrl::fromLocalFile(folder))) {
+      ShowMessageBox(std::nullopt, MessageBoxKind::kInformation, this,
+                     FormatMessage(Messages("MSG1106"), {folder}), 550, 200);
+    }
   } else if (sender == ui_.BtnUrlRAZAduzezEdodurov->objectName()) {
     CMenuWnd::PageOpener()(QUrl::fromLocalFile(QString::fromStdString(ProgramDirectory()) +
                                                QLatin1String(kAboutPage)));

@@ -129,7 +129,7 @@ const char* const kMessageIds[] = {"MSG0301", "MSG0302", "MSG0401", "MSG0402", "
                                    "MSG0405", "MSG0501", "MSG0502", "MSG0506", "MSG0507", "MSG0508",
                                    "MSG0509", "MSG0510", "MSG0511", "MSG0512", "MSG0513", "MSG0901",
                                    "MSG0902", "MSG0903", "MSG1101", "MSG1102", "MSG1103", "MSG1104",
-                                   "MSG1105", "MSG1207"};
+                                   "MSG1105", "MSG1106", "MSG1207"};
 
 const struct {
   const char* section;
@@ -197,7 +197,8 @@ TEST(LanguageFilesTest, EveryLanguageHoldsEveryTextOfTheWindows) {
     for (const auto& [key, count] : {std::pair{"FmtHourMin", 2}, std::pair{"FmtMinSec", 2},
                                      std::pair{"FmtSec", 1}, std::pair{"FilterCount", 1}})
       EXPECT_EQ(results[QString::fromLatin1(key)].count(QStringLiteral("%d")), count) << key;
-    EXPECT_EQ(messages[QStringLiteral("MSG1105")].count(QStringLiteral("%s")), 1);
+    for (const char* id : {"MSG1105", "MSG1106"})
+      EXPECT_EQ(messages[QString::fromLatin1(id)].count(QStringLiteral("%s")), 1) << id;
     // Message boxes set "title" and "message" themselves.
     EXPECT_FALSE(store.Section(QStringLiteral("MessageBox")).count(QStringLiteral("title")));
     EXPECT_FALSE(store.Section(QStringLiteral("MessageBox")).count(QStringLiteral("message")));

@@ -168,8 +168,20 @@ TEST_F(RecoverWindowTest, FailuresComeFirstInRed) {
           EXPECT_EQ(details.StatusAt(row), QStringLiteral("Success"));
           EXPECT_FALSE(details.data(details.index(row, 1), Qt::ForegroundRole).isValid());
         }
+        // Without a file manager, "Open Folder" says where the folder is.
+        QString said;
+        ModalScript box({[&](QWidget* b) {
+          said = LabelText(b, "message");
+          Click(b, "okbtn");
+        }});
+        Click(window, "OpenBtn");
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The folder cannot be shown")));
+        EXPECT_TRUE(said.endsWith(out.path()));
       }}});
+  const FolderOpenerFn desktopOpener = FolderOpener();
+  FolderOpener() = [](const QUrl&) { return false; };
   EXPECT_EQ(scan().Recover(), 1);
+  FolderOpener() = desktopOpener;
 }
 
 // Cancel asks (MSG1103) and halts the run meanwhile: "Cancel" lets it go on to its end, OK ends
