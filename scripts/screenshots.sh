@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# screenshots.sh [BUILD_DIR] [OUT_DIR]: pictures of the desktop program, drawn under Xvfb.
-# Writes main_window.png, category_page.png, scan_page.png, assist_menu.png and one
-# messagebox_<kind>.png per message box kind into OUT_DIR (default BUILD_DIR/screenshots), and
-# the export documents of scripts/export-screenshots.sh.
-# Builds the program first when BUILD_DIR has none.
+# screenshots.sh [BUILD_DIR] [OUT_DIR]: pictures of the desktop program, drawn under Xvfb, in
+# English and in German ("_de"): the wizard, the assist menu with its language submenu, the
+# password dialog, the scan page during a scan, the finished page on each category of the demo
+# backup, a recover run with one failed file, the message boxes, and the live language switch.
+# Writes them into OUT_DIR (default BUILD_DIR/screenshots). Builds the program first when
+# BUILD_DIR has none, and the demo backup (as scripts/run.sh does) when it is missing. Then the
+# export documents of scripts/export-screenshots.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 out="${2:-$build/screenshots}"
 if [ ! -x "$build/bin/quellmira" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target quellmira -j "$(nproc)"
+  cmake --build "$build" --target quellmira mkbackup -j "$(nproc)"
 fi
 mkdir -p "$out"
 build="$(cd "$build" && pwd)"
-# Show the demo backup when one was generated (scripts/run.sh makes it), never the user's own.
+# Show the demo backup, never the user's own.
+demo="$build/demo"
+if [ -x "$build/bin/mkbackup" ] && [ ! -d "$demo/Apple Computer/MobileSync/Backup" ]; then
+  ASAN_OPTIONS=detect_leaks=0 "$build/bin/mkbackup" --profile demo --seed 1 \
+    --out "$demo/Apple Computer/MobileSync/Backup/00008030-DEMO0000000000000" \
+    --answer-key "$demo/answer-key.json" >/dev/null
+fi
 if [ -d "$build/demo/Apple Computer" ]; then
   export XDG_DATA_HOME="$build/demo"
 else

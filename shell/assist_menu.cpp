@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/apply_language.h"
 #include "shell/events.h"
@@ -15,6 +17,11 @@
 
 namespace qm {
 namespace {
+
+QRect ScreenArea(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+}
 
 QUrl ProgramPage(const char* relative) {
   return QUrl::fromLocalFile(QString::fromStdString(ProgramDirectory()) +
@@ -78,7 +85,19 @@ void CMenuWnd::ShowLanguageSubmenu() {
   auto* entry = findChild<QPushButton*>(QStringLiteral("item_language"));
   auto* submenu = findChild<QMenu*>(QStringLiteral("menu_language"));
   if (entry == nullptr || submenu == nullptr || submenu->isEmpty()) return;
-  submenu->popup(entry->mapToGlobal(QPoint(entry->width(), 0)));
+  submenu->popup(LanguageSubmenuPosition(entry->mapToGlobal(QPoint(0, 0)), entry->width(),
+                                         submenu->sizeHint(), ScreenArea(entry)));
+}
+
+QPoint LanguageSubmenuPosition(const QPoint& entryTopLeft, int entryWidth, const QSize& submenu,
+                               const QRect& screen) {
+  // Beside the entry, on the side where the whole submenu fits, so it never covers the word
+  // "Language"; the assist menu sits at the window's right edge, so that is usually the left.
+  QPoint at(entryTopLeft.x() + entryWidth, entryTopLeft.y());
+  if (at.x() + submenu.width() > screen.right() + 1) at.setX(entryTopLeft.x() - submenu.width());
+  if (at.y() + submenu.height() > screen.bottom() + 1)
+    at.setY(std::max(screen.top(), screen.bottom() + 1 - submenu.height()));
+  return at;
 }
 
 void CMenuWnd::OnItemClick(const QString& name) {

@@ -10,6 +10,12 @@ namespace qm {
 
 class CMainWnd;
 
+// Where the language submenu opens for an entry at `entryTopLeft` (screen coordinates) that is
+// `entryWidth` wide: to the right of the entry when the submenu fits there on `screen`, else to
+// its left; never over the entry itself.
+QPoint LanguageSubmenuPosition(const QPoint& entryTopLeft, int entryWidth, const QSize& submenu,
+                               const QRect& screen);
+
 class CMenuWnd : public QWidget {
   Q_OBJECT
 

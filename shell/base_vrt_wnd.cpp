@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "shell/apply_language.h"
-#include "shell/main_wnd.h"
 
 namespace qm {
 
@@ -19,18 +18,10 @@ void CBaseVrtWnd::ApplyLanguage() {
   messages_ = &LanguageStore::Instance().Section(QStringLiteral("Messages"));
 }
 
-void CBaseVrtWnd::Notify(const TNotify&) {}
-
 QString CBaseVrtWnd::Message(const QString& id) const {
   LanguageSection& messages =
       messages_ ? *messages_ : LanguageStore::Instance().Section(QStringLiteral("Messages"));
   return LanguageStore::Text(messages, id);
-}
-
-QObject* CBaseVrtWnd::FindAnywhere(const QString& name) const {
-  QObject* found = page_ ? page_->findChild<QObject*>(name) : nullptr;
-  if (found == nullptr && main_ != nullptr) found = main_->findChild<QObject*>(name);
-  return found;
 }
 
 }  // namespace qm

@@ -1,12 +1,8 @@
 #include "shell/main_wnd.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QRadioButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shell/apply_language.h"
@@ -22,58 +18,52 @@ CMainWnd::CMainWnd() {
   setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
   setMinimumSize(kMainWindowWidth, kMainWindowHeight);
   resize(kMainWindowWidth, kMainWindowHeight);
-  handlers_ = {{QStringLiteral("ItunesVtrWnd"), &backupPage_},
-               {QStringLiteral("SpecifyFileVtrWnd"), &categoryPage_},
-               {QStringLiteral("ScanVtrWnd"), &scanPage_},
-               {QStringLiteral("PreviewVtrWnd"), &previewPane_}};
 }
 
 CMainWnd::~CMainWnd() {
-  handlers_.clear();
+  SetBusy(false);
 }
 
-bool CMainWnd::InsertPage(const QString& host, const QString& skin) {
-  auto* slot = findChild<QWidget*>(host);
-  if (slot == nullptr) return false;
-  QWidget* page = LoadSkin(skin, slot);
-  if (page == nullptr) return false;
-  auto* layout = new QVBoxLayout(slot);
+void CMainWnd::InsertPage(QWidget* host, QWidget* page) {
+  auto* layout = new QVBoxLayout(host);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page);
-  return true;
 }
 
 bool CMainWnd::Create() {
   InstallSkinStyle();
-  QWidget* frame = LoadSkin(QStringLiteral("skin.ui"), this);
-  if (frame == nullptr) return false;
+  QWidget* frame = BuildForm(frame_, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(frame);
-  if (!InsertPage(QStringLiteral("TabPageBackups"), QStringLiteral("PageItunesBackup.ui")) ||
-      !InsertPage(QStringLiteral("TabPageCategories"), QStringLiteral("PageSpecifyFile.ui")) ||
-      !InsertPage(QStringLiteral("MainTabScan"), QStringLiteral("PageScan.ui"))) {
-    return false;
-  }
+  InsertPage(frame_.TabPageBackups, backupPage_.Build(frame_.TabPageBackups, this));
+  InsertPage(frame_.TabPageCategories, categoryPage_.Build(frame_.TabPageCategories, this));
+  InsertPage(frame_.MainTabScan, scanPage_.Build(frame_.MainTabScan, this));
+  previewPane_.Attach(scanPage_.ui(), this);
   // The system frame carries minimise, maximise and close; the skin's own copies stay hidden.
-  for (const char* name : {"minbtn", "maxbtn", "restorebtn", "closebtn"}) {
-    if (auto* button = findChild<QWidget*>(QLatin1String(name))) button->hide();
-  }
-  // Every page names its handler in its "virtualwnd" property.
-  for (auto& [name, handler] : handlers_) {
-    const auto pages = findChildren<QWidget*>();
-    for (QWidget* page : pages) {
-      if (page->property("virtualwnd").toString() == name) {
-        handler->Attach(page, this);
-        break;
-      }
-    }
-  }
-  if (auto* product = findChild<QLabel*>(QStringLiteral("LblProductName")))
-    product->setPixmap(QIcon(QStringLiteral(":/images/product_name.svg")).pixmap(540, 56));
-  RouteNotifications();
+  for (QWidget* button : {frame_.minbtn, frame_.maxbtn, frame_.restorebtn, frame_.closebtn})
+    button->hide();
+  frame_.LblProductName->setPixmap(
+      QIcon(QStringLiteral(":/images/product_name.svg")).pixmap(540, 56));
+  ConnectHeader();
   WindowInit();
   return true;
+}
+
+void CMainWnd::ConnectHeader() {
+  connect(frame_.BtnAssist, &QPushButton::clicked, this, &CMainWnd::ShowAssistMenu);
+  connect(frame_.BtnScanPause, &QPushButton::clicked, &scanPage_, &CScanVrtWnd::Pause);
+  connect(frame_.BtnScanStop, &QPushButton::clicked, &scanPage_, &CScanVrtWnd::Stop);
+  // Options report when they become selected, by the user or by the program; "OptStep3" does
+  // nothing.
+  connect(frame_.OptStep1, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) frame_.TabPage->setCurrentIndex(0);
+  });
+  connect(frame_.OptStep2, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) frame_.TabPage->setCurrentIndex(1);
+  });
+  connect(frame_.minbtn, &QPushButton::clicked, this, &QWidget::showMinimized);
+  connect(frame_.closebtn, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void CMainWnd::ApplyOwnLanguage() {
@@ -93,97 +83,61 @@ void CMainWnd::WindowInit() {
 void CMainWnd::ApplyAllLanguages() {
   ApplyOwnLanguage();
   backupPage_.ApplyLanguage();
+  // Every page takes the new texts at once, the category page too.
+  categoryPage_.ApplyLanguage();
   scanPage_.ApplyLanguage();
   previewPane_.ApplyLanguage();
-  // The category page keeps its texts until the next start.
-}
-
-void CMainWnd::RouteNotifications() {
-  const auto buttons = findChildren<QAbstractButton*>();
-  for (QAbstractButton* button : buttons) {
-    // The handler of the innermost page that holds the control, else the window itself.
-    CBaseVrtWnd* handler = nullptr;
-    for (QWidget* w = button->parentWidget(); w && w != this && !handler; w = w->parentWidget()) {
-      auto it = handlers_.find(w->property("virtualwnd").toString());
-      if (it != handlers_.end()) handler = it->second;
-    }
-    auto send = [this, handler, button](const QString& type) {
-      TNotify notify{type, button->objectName()};
-      if (handler) {
-        handler->Notify(notify);
-      } else {
-        Notify(notify);
-      }
-    };
-    if (qobject_cast<QRadioButton*>(button)) {
-      // Options report when they become selected, by the user or by the program.
-      connect(button, &QAbstractButton::toggled, this, [send](bool on) {
-        if (on) send(QStringLiteral("selectchanged"));
-      });
-    } else if (button->isCheckable()) {
-      // Check boxes report the user's toggles only.
-      connect(button, &QAbstractButton::clicked, this,
-              [send] { send(QStringLiteral("selectchanged")); });
-    } else {
-      connect(button, &QAbstractButton::clicked, this, [send] { send(QStringLiteral("click")); });
-    }
-  }
-}
-
-void CMainWnd::Notify(const TNotify& n) {
-  auto* tabs = findChild<QStackedWidget*>(QStringLiteral("TabPage"));
-  if (n.type == QLatin1String("selectchanged")) {
-    if (n.sender == QLatin1String("OptStep1") && tabs) tabs->setCurrentIndex(0);
-    if (n.sender == QLatin1String("OptStep2") && tabs) tabs->setCurrentIndex(1);
-    return;  // "OptStep3" does nothing
-  }
-  if (n.type != QLatin1String("click")) return;
-  if (n.sender == QLatin1String("BtnAssist")) {
-    ShowAssistMenu();
-  } else if (n.sender == QLatin1String("BtnScanPause")) {
-    scanPage_.Pause();
-  } else if (n.sender == QLatin1String("BtnScanStop")) {
-    scanPage_.Stop();
-  } else if (n.sender == QLatin1String("minbtn")) {
-    showMinimized();
-  } else if (n.sender == QLatin1String("closebtn")) {
-    close();
-  }
 }
 
 void CMainWnd::SelectStep(int step) {
-  const QString name = step == 2 ? QStringLiteral("OptStep2") : QStringLiteral("OptStep1");
-  if (auto* option = findChild<QRadioButton*>(name)) {
-    if (option->isChecked()) {
-      Notify(TNotify{QStringLiteral("selectchanged"), name});
-    } else {
-      option->setChecked(true);
-    }
+  QRadioButton* option = step == 2 ? frame_.OptStep2 : frame_.OptStep1;
+  if (option->isChecked()) {
+    frame_.TabPage->setCurrentIndex(step == 2 ? 1 : 0);
+  } else {
+    option->setChecked(true);
   }
 }
 
 void CMainWnd::SetWizardInput(bool on) {
-  if (auto* wizard = findChild<QWidget*>(QStringLiteral("MainTabWizard"))) {
-    const auto children = wizard->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children)
-      child->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
-  }
+  const auto children = frame_.MainTabWizard->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children)
+    child->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
 }
 
 void CMainWnd::ShowAssistMenu() {
-  auto* button = findChild<QWidget*>(QStringLiteral("BtnAssist"));
-  QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint());
+  QPoint at = frame_.BtnAssist->mapToGlobal(QPoint(0, frame_.BtnAssist->height()));
   auto* menu = new CMenuWnd(this);
   menu->Show(at);
 }
 
+void CMainWnd::StartScanRequested() {
+  SetBusy(true);
+  PostQmEvent(this, kEventStartScan, kLocalBackupSourceKind, 0);
+}
+
+void CMainWnd::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 void CMainWnd::SwitchToScanPage() {
-  if (auto* next = findChild<QWidget*>(QStringLiteral("BtnNext2"))) next->setEnabled(true);
-  SetWizardInput(true);
-  if (auto* tabs = findChild<QStackedWidget*>(QStringLiteral("MainTabPage")))
-    tabs->setCurrentIndex(1);
-  if (auto* w = findChild<QWidget*>(QStringLiteral("HorLayoutMain"))) w->hide();
-  if (auto* w = findChild<QWidget*>(QStringLiteral("HorLayoutScan"))) w->show();
+  SetBusy(false);
+  categoryPage_.SetWizardBusy(false);
+  frame_.MainTabPage->setCurrentIndex(1);
+  frame_.HorLayoutMain->hide();
+  frame_.HorLayoutScan->show();
+}
+
+void CMainWnd::ShowWizard() {
+  frame_.HorLayoutMain->show();
+  frame_.HorLayoutScan->hide();
+  frame_.MainTabPage->setCurrentIndex(0);
+  SelectStep(1);
 }
 
 bool CMainWnd::event(QEvent* e) {
@@ -197,16 +151,31 @@ bool CMainWnd::event(QEvent* e) {
       ApplyAllLanguages();
       return true;
     case kEventStartScan:
+      previewPane_.Clear();
       scanPage_.StartScan(qe->wParam());
       return true;
     case kEventRefreshTree:
+      scanPage_.RefreshTree();
+      return true;
     case kEventSelectFirstNode:
-      return true;  // the result tree and list come with the result views
+      scanPage_.SelectFirstNode();
+      return true;
     case kEventScanFinished:
+      SetBusy(false);
+      // A scan that ended before the backup was open (stopped while decrypting) still shows
+      // its page.
+      if (frame_.MainTabPage->currentIndex() != 1) SwitchToScanPage();
       scanPage_.ScanFinished();
       return true;
     case kEventScanState:
-      if (qe->wParam() == 0) SwitchToScanPage();
+      if (qe->wParam() == 0) {
+        SwitchToScanPage();
+        scanPage_.BackupOpened();
+      } else {
+        SetBusy(false);
+        scanPage_.BackupLocked();
+        categoryPage_.BackupLocked();
+      }
       return true;
     default:
       return QWidget::event(e);

@@ -1,11 +1,16 @@
-// CMainWnd: the program's window: header, step indicator, the wizard pages and the scan page.
+// CMainWnd: the program's window: header, step indicator, the wizard pages and the scan page. It
+// owns the backup engine and the four page handlers, carries the custom events of the scan
+// protocol to them, and asks before it closes during a scan.
 #pragma once
 
 #include <QWidget>
-#include <map>
 
-#include "shell/base_vrt_wnd.h"
-#include "shell/page_handlers.h"
+#include "engine/backup_engine.h"
+#include "pages/backup_list_page.h"
+#include "pages/category_page.h"
+#include "pages/scan_page.h"
+#include "results/preview_pane.h"
+#include "ui_skin.h"
 
 namespace qm {
 
@@ -24,6 +29,8 @@ class CMainWnd : public QWidget {
   // is missing.
   bool Create();
 
+  Ui::skin& Frame() { return frame_; }
+  BackupEngine& Engine() { return engine_; }
   CItunesBackupVrtWnd& BackupPage() { return backupPage_; }
   CSpecifyFileVrtWnd& CategoryPage() { return categoryPage_; }
   CScanVrtWnd& ScanPage() { return scanPage_; }
@@ -35,9 +42,11 @@ class CMainWnd : public QWidget {
   void SetWizardInput(bool on);
   // Opens the assist menu below "BtnAssist".
   void ShowAssistMenu();
-
-  // A notification from a control of the header or the wizard frame.
-  void Notify(const TNotify& notify);
+  // The category page asks for a scan: posts 1031 and shows that the program is busy until the
+  // scan reports back.
+  void StartScanRequested();
+  // Back from the scan page to step 1 of the wizard.
+  void ShowWizard();
 
  protected:
   bool event(QEvent* event) override;
@@ -49,15 +58,19 @@ class CMainWnd : public QWidget {
   void ApplyOwnLanguage();  // "Messages" and the section "MainWnd"
   void ApplyAllLanguages();
   void SwitchToScanPage();
-  void RouteNotifications();
-  bool InsertPage(const QString& host, const QString& skin);
+  void ConnectHeader();
+  void InsertPage(QWidget* host, QWidget* page);
+  void SetBusy(bool busy);
 
+  // Declared first: the engine outlives the pages, and they are destroyed preview pane first.
+  BackupEngine engine_;
+  Ui::skin frame_;
   CItunesBackupVrtWnd backupPage_;
   CSpecifyFileVrtWnd categoryPage_;
   CScanVrtWnd scanPage_;
   CPreviewVrtWnd previewPane_;
-  std::map<QString, CBaseVrtWnd*> handlers_;  // by the pages' "virtualwnd" names
   LanguageSection* messages_ = nullptr;
+  bool busy_ = false;
 };
 
 }  // namespace qm

@@ -23,7 +23,7 @@ bool CPopUpWnd::Init(QWidget* parent, int width, int height) {
   if (parent) {
     setParent(parent, windowFlags());
   }
-  QWidget* form = LoadSkin(skinFile_, this);
+  QWidget* form = BuildSkin(this);
   if (form == nullptr) return false;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +42,10 @@ bool CPopUpWnd::Init(QWidget* parent, int width, int height) {
                              : QRect(0, 0, width, height));
   move(area.center() - QPoint(width / 2, height / 2));
   return true;
+}
+
+QWidget* CPopUpWnd::BuildSkin(QWidget* parent) {
+  return LoadSkin(skinFile_, parent);
 }
 
 int CPopUpWnd::ShowModal() {

@@ -49,6 +49,9 @@ class CPopUpWnd : public QDialog {
   // Runs once, just before the window is first shown; each pop-up applies its language
   // section here.
   virtual void OnWindowInit() {}
+  // Builds the window's form under `parent`. The base loads the skin file by name; a window that
+  // keeps its generated Ui object builds it here.
+  virtual QWidget* BuildSkin(QWidget* parent);
   // A click on a button of the skin. The base closes with 2 for "closebtn" and "cancelbtn",
   // with 1 for "okbtn", and ignores other senders.
   virtual void OnClick(const QString& sender);

@@ -77,12 +77,16 @@ QWidget* LoadSkin(const QString& fileName, QWidget* parent) {
   if (it == Forms().end()) return nullptr;
   InstallSkinStyle();
   QWidget* form = it->second(parent);
+  PrepareForm(form);
+  return form;
+}
+
+void PrepareForm(QWidget* form) {
   const auto buttons = form->findChildren<QPushButton*>();
   for (QPushButton* button : buttons) {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
-  return form;
 }
 
 void InstallSkinStyle() {

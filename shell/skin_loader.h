@@ -3,8 +3,7 @@
 #pragma once
 
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace qm {
 
@@ -15,5 +14,19 @@ QWidget* LoadSkin(const QString& fileName, QWidget* parent);
 
 // Loads the style sheet and fonts of the skin into the application (once).
 void InstallSkinStyle();
+
+// Readies a built form as LoadSkin does: push buttons are made non-default.
+void PrepareForm(QWidget* form);
+
+// Builds the Designer form `ui` (a generated Ui:: object the caller keeps, so its controls are
+// reached by member and a wrong name fails to compile) into a new widget under `parent`.
+template <typename Form>
+QWidget* BuildForm(Form& ui, QWidget* parent) {
+  InstallSkinStyle();
+  auto* root = new QWidget(parent);
+  ui.setupUi(root);
+  PrepareForm(root);
+  return root;
+}
 
 }  // namespace qm

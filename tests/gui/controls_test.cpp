@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "controls/button_gif_ui.h"
@@ -64,6 +66,64 @@ TEST_F(FileTreeTest, ChecksPropagateThroughAllLevels) {
   EXPECT_EQ(S(root), Qt::PartiallyChecked);
   EXPECT_EQ(changed.count(), 6);
   EXPECT_EQ(changed.last().at(0).value<QTreeWidgetItem*>(), a1x);
+}
+
+// Label refreshes and tag changes are no ticks: a half-selected node keeps its look and no
+// notification goes out; a click on a child's box still is one.
+TEST_F(FileTreeTest, OnlyCheckStateChangesTick) {
+  tree.SetNodeChecked(root, true);
+  tree.SetNodeChecked(a2, false);
+  ASSERT_EQ(S(a), Qt::PartiallyChecked);
+  QSignalSpy changed(&tree, &CFileTreeUI::checkBoxSelectChanged);
+  for (int round = 1; round <= 3; ++round) {
+    a->setText(0, QStringLiteral("a(%1)").arg(round));
+    root->setText(0, QStringLiteral("root(%1)").arg(round));
+    a->setIcon(0, QIcon());
+    a->setData(0, Qt::UserRole, round);
+  }
+  tree.SetNodeVisibleTag(b, false);
+  tree.SetNodeVisibleTag(b, true);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(S(a), Qt::PartiallyChecked);
+  EXPECT_EQ(S(a2), Qt::Unchecked);
+  EXPECT_EQ(S(a1x), Qt::Checked);
+  EXPECT_EQ(S(root), Qt::PartiallyChecked);
+
+  tree.SetNodeExpanded(root, true);
+  tree.SetNodeExpanded(a, true);
+  QApplication::processEvents();
+  const QRect row = tree.visualItemRect(a2);
+  QStyleOptionViewItem option;
+  option.initFrom(&tree);
+  option.rect = row;
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box =
+      tree.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &tree);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.last().at(0).value<QTreeWidgetItem*>(), a2);
+  EXPECT_EQ(S(a2), Qt::Checked);
+  EXPECT_EQ(S(a), Qt::Checked);
+  EXPECT_EQ(S(root), Qt::Checked);
+
+  // A node shown in a state chosen elsewhere keeps its children and sends nothing.
+  tree.ShowNodeState(a, Qt::PartiallyChecked);
+  EXPECT_EQ(S(a1x), Qt::Checked);
+  EXPECT_EQ(S(root), Qt::PartiallyChecked);
+  a->setText(0, QStringLiteral("a(9)"));
+  EXPECT_EQ(S(a), Qt::PartiallyChecked);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+// A node without a check box is passed by a tick and does not count for its parent.
+TEST_F(FileTreeTest, NodesWithoutCheckBoxStayOutside) {
+  QTreeWidgetItem* view = tree.AddNode(b, QStringLiteral("deleted only"), /*checkBox=*/false);
+  tree.SetNodeChecked(b, true);
+  EXPECT_EQ(S(b), Qt::Checked);
+  EXPECT_FALSE(view->data(0, Qt::CheckStateRole).isValid());
+  tree.SetNodeChecked(b, false);
+  EXPECT_EQ(S(b), Qt::Unchecked);
+  EXPECT_FALSE(view->data(0, Qt::CheckStateRole).isValid());
 }
 
 TEST_F(FileTreeTest, ExpandRulesAndVisibilityTags) {

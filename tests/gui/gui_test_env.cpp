@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -77,6 +80,55 @@ void WhenModal(std::function<void(QWidget*)> action) {
     }
     action(modal);
   });
+}
+
+ModalScript::ModalScript(std::vector<Action> actions) {
+  for (Action& a : actions)
+    actions_.push_back(Step{nullptr, std::move(a)});
+  timer_.setInterval(10);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  timer_.start();
+}
+
+ModalScript::ModalScript(std::vector<Step> steps) : actions_(std::move(steps)) {
+  timer_.setInterval(10);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  timer_.start();
+}
+
+ModalScript::~ModalScript() {
+  timer_.stop();
+  EXPECT_TRUE(Done()) << (actions_.size() - next_) << " modal window(s) never opened";
+}
+
+void ModalScript::Tick() {
+  if (busy_) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
+  if (next_ < actions_.size() && actions_[next_].window != nullptr &&
+      modal->objectName() != QLatin1String(actions_[next_].window))
+    return;
+  last_ = modal;
+  busy_ = true;
+  if (next_ < actions_.size()) {
+    actions_[next_++].action(modal);
+  } else {
+    ADD_FAILURE() << "an unexpected modal window opened: " << modal->objectName().toStdString();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  }
+  busy_ = false;
+}
+
+void Click(QWidget* window, const char* name) {
+  auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString LabelText(QWidget* window, const char* name) {
+  auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+  EXPECT_NE(label, nullptr) << name;
+  return label ? label->text() : QString();
 }
 
 }  // namespace qm::test

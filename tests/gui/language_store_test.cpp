@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "gui_test_env.h"
+#include "results/category_tree.h"
+#include "results/result_columns.h"
 #include "shell/skin_loader.h"
 
 namespace qm {
@@ -123,11 +125,11 @@ TEST(LanguageStoreTest, SetLanguageRewritesOnlyTheKeyAndReloads) {
 }
 
 // Every message id the program shows, with the sections of the windows.
-const char* const kMessageIds[] = {"MSG0301", "MSG0302", "MSG0401", "MSG0402", "MSG0403",
-                                   "MSG0404", "MSG0405", "MSG0501", "MSG0502", "MSG0506",
-                                   "MSG0507", "MSG0508", "MSG0509", "MSG0510", "MSG0511",
-                                   "MSG0512", "MSG0513", "MSG0901", "MSG0902", "MSG0903",
-                                   "MSG1101", "MSG1102", "MSG1103", "MSG1104", "MSG1207"};
+const char* const kMessageIds[] = {"MSG0301", "MSG0302", "MSG0401", "MSG0402", "MSG0403", "MSG0404",
+                                   "MSG0405", "MSG0501", "MSG0502", "MSG0506", "MSG0507", "MSG0508",
+                                   "MSG0509", "MSG0510", "MSG0511", "MSG0512", "MSG0513", "MSG0901",
+                                   "MSG0902", "MSG0903", "MSG1101", "MSG1102", "MSG1103", "MSG1104",
+                                   "MSG1105", "MSG1106", "MSG1207"};
 
 const struct {
   const char* section;
@@ -179,6 +181,24 @@ TEST(LanguageFilesTest, EveryLanguageHoldsEveryTextOfTheWindows) {
         EXPECT_TRUE(NamesControl(form.get(), key)) << sf.section << "/" << key.toStdString();
       }
     }
+    // The result list's and tree's texts, with the insertions their formats take.
+    LanguageSection& results = store.Section(QStringLiteral("ResultList"));
+    std::vector<QString> keys;
+    for (size_t i = 0; i < kColumnIdCount; ++i)
+      keys.push_back(QString::fromLatin1(ColumnKey(static_cast<ColumnId>(i))));
+    for (size_t i = 0; i < kScanCategoryCount; ++i)
+      keys.push_back(QString::fromLatin1(TreeNodeKey(static_cast<ScanCategory>(i))));
+    for (const char* key :
+         {"NodePhotosVideos", "NodeMessagesCalls", "NodeDeleted", "TxtIncoming", "TxtOutgoing",
+          "TxtMissed", "TxtCanceled", "TxtDeleted", "TxtNormal", "TxtFolder"})
+      keys.push_back(QString::fromLatin1(key));
+    for (const QString& key : keys)
+      EXPECT_FALSE(LanguageStore::Text(results, key).isEmpty()) << key.toStdString();
+    for (const auto& [key, count] : {std::pair{"FmtHourMin", 2}, std::pair{"FmtMinSec", 2},
+                                     std::pair{"FmtSec", 1}, std::pair{"FilterCount", 1}})
+      EXPECT_EQ(results[QString::fromLatin1(key)].count(QStringLiteral("%d")), count) << key;
+    for (const char* id : {"MSG1105", "MSG1106"})
+      EXPECT_EQ(messages[QString::fromLatin1(id)].count(QStringLiteral("%s")), 1) << id;
     // Message boxes set "title" and "message" themselves.
     EXPECT_FALSE(store.Section(QStringLiteral("MessageBox")).count(QStringLiteral("title")));
     EXPECT_FALSE(store.Section(QStringLiteral("MessageBox")).count(QStringLiteral("message")));

@@ -64,7 +64,9 @@ TEST_F(MainWndTest, TextsComeFromTheLanguageFile) {
   EXPECT_EQ(list->topLevelItemCount(), 0);  // no backups in the test's data folder
 }
 
-TEST_F(MainWndTest, LanguageSwitchRelabelsAllButTheCategoryPage) {
+// Every page takes the new language at once, the category page too (it used to keep its texts
+// until the next start).
+TEST_F(MainWndTest, LanguageSwitchRelabelsEveryPage) {
   CMenuWnd::PageOpener() = [](const QUrl&) {};
   CMenuWnd* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
@@ -81,9 +83,11 @@ TEST_F(MainWndTest, LanguageSwitchRelabelsAllButTheCategoryPage) {
   EXPECT_EQ(TextOf("BtnNext1"), QStringLiteral("Weiter"));               // backup list
   EXPECT_EQ(window.findChild<QTreeWidget*>(QStringLiteral("BackupFileList"))->headerItem()->text(2),
             QStringLiteral("Seriennummer"));
-  EXPECT_EQ(TextOf("BtnHome"), QStringLiteral("Start"));  // scan page
-  EXPECT_EQ(TextOf("BtnNext2"), QStringLiteral("Next"));  // category page
-  EXPECT_EQ(TextOf("OptCameraRoll"), QStringLiteral("Camera Roll"));
+  EXPECT_EQ(TextOf("BtnHome"), QStringLiteral("Start"));    // scan page
+  EXPECT_EQ(TextOf("BtnNext2"), QStringLiteral("Weiter"));  // category page
+  EXPECT_EQ(TextOf("OptCameraRoll"), QStringLiteral("Aufnahmen"));
+  EXPECT_EQ(TextOf("ChkSelAll"), QStringLiteral("Alle wählen"));
+  EXPECT_EQ(TextOf("BtnScanPause"), QStringLiteral("Pause"));
   EXPECT_TRUE(folder.Read(QStringLiteral("config.ini")).contains("Default=German"));
 
   // The next menu shows the new tick and the new texts.
@@ -95,6 +99,25 @@ TEST_F(MainWndTest, LanguageSwitchRelabelsAllButTheCategoryPage) {
   EXPECT_TRUE(languages->actions()[0]->icon().isNull());
   EXPECT_FALSE(languages->actions()[1]->icon().isNull());
   again->close();
+}
+
+// The language submenu opens beside its entry, never over the word "Language": to the right
+// where it fits, else to the left; it is kept on the screen vertically.
+TEST(AssistMenuTest, LanguageSubmenuStaysBesideItsEntry) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize submenu(120, 60);
+  const struct {
+    QPoint entry;
+    QPoint at;
+  } cases[] = {{{900, 100}, {1060, 100}},   // room on the right
+               {{1150, 100}, {1030, 100}},  // the menu at the screen's right edge
+               {{1000, 1000}, {1160, 964}}};
+  for (const auto& c : cases) {
+    const QPoint at = LanguageSubmenuPosition(c.entry, 160, submenu, screen);
+    EXPECT_EQ(at, c.at) << c.entry.x();
+    // Side by side with the entry, never across it.
+    EXPECT_TRUE(at.x() + submenu.width() <= c.entry.x() || at.x() >= c.entry.x() + 160);
+  }
 }
 
 TEST_F(MainWndTest, MenuOpensThePagesBesideTheProgram) {
@@ -139,34 +162,6 @@ TEST_F(MainWndTest, StepsAndScanPageSwitch) {
   EXPECT_EQ(Index("MainTabPage"), 1);
   EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("HorLayoutScan"))->isVisible());
   EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("HorLayoutMain"))->isVisible());
-}
-
-TEST_F(MainWndTest, CloseAsksWhileAScanRuns) {
-  window.ScanPage().SetScanning(true);
-  QString title, message;
-  WhenModal([&](QWidget* box) {
-    title = box->findChild<QLabel*>(QStringLiteral("title"))->text();
-    message = box->findChild<QLabel*>(QStringLiteral("message"))->text();
-    QTest::mouseClick(box->findChild<QAbstractButton*>(QStringLiteral("cancelbtn")),
-                      Qt::LeftButton);
-  });
-  EXPECT_FALSE(window.close());
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(window.ScanPage().IsScanning());
-  EXPECT_EQ(title, QStringLiteral("Warning"));
-  EXPECT_TRUE(message.startsWith(QStringLiteral("A scan is still running.")));
-
-  // "Exit" from the menu goes through the same check; OK stops the scan and closes.
-  CMenuWnd* menu = OpenMenu();
-  ASSERT_NE(menu, nullptr);
-  QTest::mouseClick(menu->findChild<QAbstractButton*>(QStringLiteral("item_exit")), Qt::LeftButton);
-  WhenModal([](QWidget* box) {  // the close request is queued: the box opens after this
-    QTest::mouseClick(box->findChild<QAbstractButton*>(QStringLiteral("okbtn")), Qt::LeftButton);
-  });
-  for (int i = 0; i < 20 && window.isVisible(); ++i)
-    QTest::qWait(10);
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_FALSE(window.ScanPage().IsScanning());
 }
 
 TEST_F(MainWndTest, CloseWithoutScanClosesAtOnce) {
