@@ -69,7 +69,7 @@ void CItunesBackupVrtWnd::FillList() {
 void CItunesBackupVrtWnd::Notify(const TNotify& notify) {
   if (notify.type != QLatin1String("click")) return;
   if (notify.sender == QLatin1String("BtnNext1")) Next();
-  if (notify.sender == QLatin1String("BtnSelDir")) SelectFolder();
+  if (notify.sender == QLatin1String("BtnSelDir")) OpenFolder(QString());
 }
 
 void CItunesBackupVrtWnd::Next() {
@@ -85,11 +85,13 @@ void CItunesBackupVrtWnd::Next() {
   main_->SelectStep(2);
 }
 
-void CItunesBackupVrtWnd::SelectFolder() {
+void CItunesBackupVrtWnd::OpenFolder(QString folder) {
   for (;;) {
-    QString folder = QFileDialog::getExistingDirectory(
-        main_,
-        QStringLiteral("Select the iTunes Backup File from other folder to recover your data."));
+    if (folder.isEmpty()) {
+      folder = QFileDialog::getExistingDirectory(
+          main_,
+          QStringLiteral("Select the iTunes Backup File from other folder to recover your data."));
+    }
     if (folder.isEmpty()) return;
     if (LoadBackupInfoFromFolder(main_->ScanPage().SelectedBackup(), folder.toStdU16String()) ==
         0) {
@@ -106,6 +108,7 @@ void CItunesBackupVrtWnd::SelectFolder() {
     int answer = box->ShowModal();
     box->Release();
     if (answer != kResultOk) return;
+    folder.clear();
   }
 }
 

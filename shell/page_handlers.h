@@ -23,11 +23,14 @@ class CItunesBackupVrtWnd : public CBaseVrtWnd {
   void Init();  // texts, backup discovery, the list
   void Notify(const TNotify& notify) override;
   const std::vector<BackupInfo>& Backups() const { return backups_; }
+  // Opens `folder` as "BtnSelDir" opens a chosen one: a backup goes on to step 2; otherwise the
+  // user is asked whether to try again, with the folder picker. An empty folder starts with the
+  // picker.
+  void OpenFolder(QString folder);
 
  private:
   void FillList();
   void Next();
-  void SelectFolder();
 
   std::vector<BackupInfo> backups_;
   QTreeWidget* list_ = nullptr;
