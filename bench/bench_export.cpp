@@ -84,6 +84,7 @@ void BM_RecoverEverything(benchmark::State& state) {
     fs::remove_all(dest);
     qm::RecoverInput input;
     input.source = s.source.get();
+    input.engine = s.engine.get();  // attachments beside their conversations, the files' times
     input.selection = &s.selection;
     input.messages = &s.results.messages;
     input.whatsApp = &s.results.whatsApp;

@@ -34,4 +34,16 @@ inline void Fail(const std::string& message) {
   ExitCode() = 1;
 }
 
+// Exit code of a scan or export of an encrypted backup whose password was wrong: a caller can
+// ask for the password again without reading the message.
+inline constexpr int kExitWrongPassword = 3;
+
+// Prints "quellmira-cli: wrong password: the backup stays locked; <consequence>" on stderr and
+// sets the exit code to kExitWrongPassword.
+inline void FailWrongPassword(const std::string& consequence) {
+  std::fprintf(stderr, "quellmira-cli: wrong password: the backup stays locked; %s\n",
+               consequence.c_str());
+  ExitCode() = kExitWrongPassword;
+}
+
 }  // namespace qm::cli

@@ -137,6 +137,7 @@ void RunExport(const ExportCommandOptions& opt) {
   input.messages = &session->results.messages;
   input.whatsApp = &session->results.whatsApp;
   input.deviceName = session->device.displayName;
+  input.device = session->device;
   input.backupFolder = Utf16ToUtf8(session->device.folderPath);
   input.destination = opt.destination;
 
@@ -150,7 +151,11 @@ void RunExport(const ExportCommandOptions& opt) {
   }
 
   const int scanResult = RunScanSession(*session, options, Utf8ToUtf16(password));
-  if (scanResult == kWrongPassword || scanResult == kStopped) {
+  if (scanResult == kWrongPassword || session->results.openResult == kWrongPassword) {
+    FailWrongPassword("nothing was exported");
+    return;
+  }
+  if (scanResult == kStopped) {
     Fail("scan ended with code " + std::to_string(scanResult) + ": " + ScanReasonOf(scanResult) +
          "; nothing was exported");
     return;
@@ -169,6 +174,7 @@ void RunExport(const ExportCommandOptions& opt) {
   chats = ChatRows(session->results.whatsApp);
   SelectResults(selection, session->results, conversations, chats, filter);
   input.source = session->source.get();
+  input.engine = &session->engine;
 
   RecoverRun run(input, &progress);
   if (run.Prepare() != kOk) {
@@ -197,6 +203,8 @@ void RunExport(const ExportCommandOptions& opt) {
   std::printf("selected: %d\nreported: %d\nrecovered: %d\nfailed: %d\ndestination: %s\n",
               run.total(), run.reported(), run.reported() - run.failed(), run.failed(),
               run.destination().c_str());
+  if (!run.indexPath().empty())
+    std::printf("index: %s\nchecksums: %s\n", run.indexPath().c_str(), run.checksumsPath().c_str());
   if (run.cancelled())
     Fail("export cancelled");
   else if (run.failed() != 0)

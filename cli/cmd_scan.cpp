@@ -186,6 +186,11 @@ void RunScan(const ScanCommandOptions& opt) {
   ::explicit_bzero(password.data(), password.size());
   const int result = RunScanSession(session, options, password16);
   std::fill(password16.begin(), password16.end(), u'\0');
+  // Nothing of a locked backup was read: no table of zeros, no JSON.
+  if (result == kWrongPassword || results.openResult == kWrongPassword) {
+    FailWrongPassword("nothing was scanned");
+    return;
+  }
 
   std::printf("%-22s %8s %8s\n", "category", "live", "deleted");
   for (const ScanCategory c : kListed) {

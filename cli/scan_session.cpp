@@ -32,11 +32,8 @@ class TerminalSink : public ScanMessageSink {
  public:
   TerminalSink() : live_(::isatty(STDERR_FILENO) != 0) {}
 
-  void Post(int message, int wParam) override {
-    if (message == kMsgBackupOpened && wParam == kWrongPasswordParam) {
-      EndLine();
-      std::fprintf(stderr, "wrong password\n");
-    }
+  // A wrong password is told by the command that ran the scan.
+  void Post(int message, int /*wParam*/) override {
     if (message == kMsgScanFinished) EndCategory();
   }
   void ShowProgress(int percent) override {

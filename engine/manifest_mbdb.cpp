@@ -15,8 +15,9 @@ namespace {
 constexpr uint16_t kAbsentString = 0xFFFF;
 constexpr uint16_t kFileTypeMask = 0xE000;
 constexpr uint16_t kDirectoryType = 0x4000;
-// inode, uid, gid, mtime, atime, ctime, length, protection class.
-constexpr size_t kFixedFieldsAfterMode = 8 + 4 + 4 + 4 + 4 + 4 + 8 + 1;
+// inode, uid, gid before mtime; atime, ctime, length, protection class after it.
+constexpr size_t kFieldsBeforeMtime = 8 + 4 + 4;
+constexpr size_t kFieldsAfterMtime = 4 + 4 + 8 + 1;
 // A manifest of a few hundred thousand files is tens of megabytes.
 constexpr uint64_t kMaxMbdbBytes = UINT64_C(1) << 30;
 
@@ -33,6 +34,13 @@ class Cursor {
     const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
     pos_ += 2;
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
+  }
+
+  std::optional<uint32_t> U32() {
+    if (data_.size() - pos_ < 4) return std::nullopt;
+    const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
+    pos_ += 4;
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
   }
 
   std::optional<uint8_t> U8() {
@@ -73,7 +81,9 @@ bool ReadRecord(Cursor& in, ManifestList& out) {
     if (!in.String()) return false;
   }
   const auto mode = in.U16();
-  if (!mode || !in.Skip(kFixedFieldsAfterMode)) return false;
+  if (!mode || !in.Skip(kFieldsBeforeMtime)) return false;
+  const auto mtime = in.U32();
+  if (!mtime || !in.Skip(kFieldsAfterMtime)) return false;
   const auto properties = in.U8();
   if (!properties) return false;
   for (int i = 0; i < 2 * *properties; ++i) {
@@ -85,6 +95,7 @@ bool ReadRecord(Cursor& in, ManifestList& out) {
   entry.key.reserve(domain->size() + 1 + path->size());
   entry.key.append(*domain).append("-").append(*path);
   entry.fileID = Sha1Hex(entry.key);
+  entry.modified = *mtime;
   out.push_back(std::move(entry));
   return true;
 }

@@ -16,9 +16,9 @@
 namespace qm {
 
 // Parses an mbdb image. Replaces `out` with one entry for each record that has a domain and a
-// relative path and is not a directory (symbolic links count). Reading never goes past `data`:
-// a record that would cross its end ends the parse, keeping the entries before it. Returns 0, or
-// kInvalidInput when `data` does not start with "mbdb".
+// relative path and is not a directory (symbolic links count), with its mtime as `modified`.
+// Reading never goes past `data`: a record that would cross its end ends the parse, keeping the
+// entries before it. Returns 0, or kInvalidInput when `data` does not start with "mbdb".
 int ParseManifestMbdb(std::string_view data, ManifestList& out);
 
 // Reads the file at `path` (UTF-8) and parses it. Returns 0, kManifestOpen when the file cannot

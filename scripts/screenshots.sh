@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # screenshots.sh [BUILD_DIR] [OUT_DIR]: pictures of the desktop program, drawn under Xvfb.
 # Writes main_window.png, category_page.png, scan_page.png, assist_menu.png and one
-# messagebox_<kind>.png per message box kind into OUT_DIR (default BUILD_DIR/screenshots).
+# messagebox_<kind>.png per message box kind into OUT_DIR (default BUILD_DIR/screenshots), and
+# the export documents of scripts/export-screenshots.sh.
 # Builds the program first when BUILD_DIR has none.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,4 +22,6 @@ else
   export XDG_DATA_HOME
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" --screenshot "$out"
+# The export's documents in a browser: a section of their own (scripts/export-screenshots.sh).
+bash "$root/scripts/export-screenshots.sh" "$build" "$out"
 ls "$out"/*.png

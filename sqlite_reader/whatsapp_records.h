@@ -29,7 +29,7 @@ struct WaMessage {
 struct WaSession {
   uint32_t deleted = 0;
   uint32_t key = 0;
-  std::u16string partnerId;  // column 20 up to its at sign
+  std::u16string partnerId;  // column 20 up to its at sign (all of it when it has none)
   std::u16string title;      // column 23
   std::u16string memberNames;
   std::u16string memberIds;

@@ -46,6 +46,7 @@ put('fuzz_file_record', 'manifest.bplist', read('enc', 'Manifest.plist'))
 db = sqlite3.connect('file:' + os.path.join(work, 'db', 'Manifest.db') + '?immutable=1', uri=True)
 for i, (blob,) in enumerate(db.execute('SELECT file FROM Files ORDER BY rowid LIMIT 4')):
     put('fuzz_file_record', 'file-%d.bplist' % i, blob)
+    put('fuzz_manifest_times', 'file-%d.bplist' % i, blob)
     if i < 2: put('fuzz_plist', 'file-%d.bplist' % i, blob)
 for name in ('enc', 'encmbdb'):
     bag = plistlib.loads(read(name, 'Manifest.plist'))['BackupKeyBag']

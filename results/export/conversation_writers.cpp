@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "platform/utf.h"
+#include "results/export/chat_names.h"
 #include "results/export/document_file.h"
 #include "results/export/html_text.h"
 
@@ -13,7 +15,8 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// The fields a message block and a transcript entry need, for either kind of message.
+// The fields a message block and a transcript entry need, for either kind of message. `name`
+// and `phone` are the sender's for a received message and the recipient's for a sent one.
 struct MessageView {
   bool deleted;
   bool fromMe;
@@ -21,17 +24,59 @@ struct MessageView {
   std::u16string_view name;
   std::u16string_view phone;
   std::u16string_view text;
+  const ShownAttachment* attachment;  // null or one with an empty name: none
 };
 
-MessageView View(const SmsMessage& m) {
-  return {m.deleted != 0, m.isFromMe != 0, m.date, m.contactName, m.address, m.text};
+const ShownAttachment* AttachmentAt(const ShownAttachments& attachments, size_t i) {
+  return i < attachments.size() && !attachments[i].name.empty() ? &attachments[i] : nullptr;
 }
-MessageView View(const WaMessage& m) {
-  return {m.deleted != 0, m.isFromMe != 0, m.date, m.senderName, m.senderId, m.text};
+
+// The recipient of a WhatsApp message the owner sent: the chat's party (a group by name alone).
+struct Recipient {
+  std::u16string name, phone;
+};
+Recipient RecipientOf(const WaMessage& m) {
+  const ChatParty party = ChatPartyOf(m);
+  return {party.name, party.group ? std::u16string() : party.number};
+}
+
+MessageView View(const SmsMessage& m, const ShownAttachment* a, const Recipient*) {
+  return {m.deleted != 0, m.isFromMe != 0, m.date, m.contactName, m.address, m.text, a};
+}
+MessageView View(const WaMessage& m, const ShownAttachment* a, const Recipient* to) {
+  if (m.isFromMe != 0 && to != nullptr)
+    return {m.deleted != 0, true, m.date, to->name, to->phone, m.text, a};
+  return {m.deleted != 0, m.isFromMe != 0, m.date, m.senderName, m.senderId, m.text, a};
+}
+
+// Sent messages of a chat name its party; a conversation of messages names its partner already.
+std::optional<Recipient> RecipientFor(const std::vector<SmsMessage>&) {
+  return std::nullopt;
+}
+std::optional<Recipient> RecipientFor(const std::vector<WaMessage>& messages) {
+  if (messages.empty()) return std::nullopt;
+  return RecipientOf(messages.front());
 }
 
 bool KnownName(std::u16string_view name) {
   return !name.empty() && name != u"Unknown";
+}
+
+void AppendAttachment(const ShownAttachment& a, std::string& page) {
+  if (a.link.empty()) {
+    page += "<div class=\"attachment missing\">Attachment not in the backup: ";
+    page += HtmlEscape(a.name);
+    page += "</div>";
+    return;
+  }
+  const std::string href = UrlPath(a.link);
+  if (a.picture) {
+    page += "<div class=\"attachment picture\"><a href=\"" + href + "\"><img src=\"" + href +
+            "\" alt=\"" + HtmlEscape(a.name) + "\"></a></div>";
+  } else {
+    page += "<div class=\"attachment file\"><a href=\"" + href + "\">" + HtmlEscape(a.name) +
+            "</a></div>";
+  }
 }
 
 void AppendBlock(const MessageView& m, std::string& page) {
@@ -46,13 +91,15 @@ void AppendBlock(const MessageView& m, std::string& page) {
     page += ":</div>\r\n";
     page += m.deleted ? "<div class=\"del_recv_msg\">" : "<div class=\"recv_msg\">";
   }
+  if (m.attachment != nullptr) AppendAttachment(*m.attachment, page);
   page += HtmlEscapeKeepBreaks(m.text);
   page += "</div>\r\n";
 }
 
 template <typename Message>
 int WriteHtml(const std::string& path, const std::string& header, const std::string& tail,
-              const std::vector<Message>& messages, CopyProgressCallback cb, void* user) {
+              const std::vector<Message>& messages, CopyProgressCallback cb, void* user,
+              const ShownAttachments& attachments) {
   const std::u16string shown_path = Utf8ToUtf16(path);
   DocumentFile file;
   if (int code = file.Open(path)) {
@@ -63,8 +110,11 @@ int WriteHtml(const std::string& path, const std::string& header, const std::str
   const int64_t total = static_cast<int64_t>(messages.size());
   int64_t written = 0;
   int answer = 0;
+  const std::optional<Recipient> to = RecipientFor(messages);
   for (const Message& message : messages) {
-    AppendBlock(View(message), page);
+    AppendBlock(
+        View(message, AttachmentAt(attachments, static_cast<size_t>(written)), to ? &*to : nullptr),
+        page);
     ++written;
     // The report of the last message waits until the page is on disk: 100 means done.
     if (written < total && cb) {
@@ -124,16 +174,32 @@ void TxtLine(TextFile& file, std::string_view label, std::u16string_view value, 
 }
 
 template <typename Message>
-int WriteTxt(const std::string& path, const std::vector<Message>& messages) {
+int WriteTxt(const std::string& path, const std::vector<Message>& messages, std::string_view zone,
+             const ShownAttachments& attachments) {
   TextFile file;
   if (int code = file.Open(path)) return code;
+  if (!zone.empty()) {
+    file.Put("Times: ");
+    file.Put(zone);
+    file.Put("\n\n");
+  }
+  const std::optional<Recipient> to = RecipientFor(messages);
+  size_t i = 0;
   for (const Message& message : messages) {
-    MessageView m = View(message);
+    MessageView m = View(message, AttachmentAt(attachments, i++), to ? &*to : nullptr);
     std::u16string who(m.phone);
-    if (KnownName(m.name)) who = std::u16string(m.name) + u"(" + who + u")";
+    if (KnownName(m.name))
+      who = m.phone.empty() ? std::u16string(m.name) : std::u16string(m.name) + u"(" + who + u")";
     TxtLine(file, m.fromMe ? "To" : "From", who, false);
     TxtLine(file, "Data", m.date, false);
-    TxtLine(file, "Content", m.text, true);
+    if (m.attachment == nullptr) {
+      TxtLine(file, "Content", m.text, true);
+    } else {
+      TxtLine(file, "Content", m.text, false);
+      const ShownAttachment& a = *m.attachment;
+      TxtLine(file, "Attachment",
+              a.link.empty() ? a.name + u" (not in the backup)" : Utf8ToUtf16(a.link), true);
+    }
     file.Flush();
   }
   return file.Close();
@@ -156,21 +222,25 @@ std::string CsvField(std::u16string_view text) {
 }  // namespace
 
 int WriteSmsHtml(const std::string& path, const std::string& header, const std::string& tail,
-                 const std::vector<SmsMessage>& messages, CopyProgressCallback cb, void* user) {
-  return WriteHtml(path, header, tail, messages, cb, user);
+                 const std::vector<SmsMessage>& messages, CopyProgressCallback cb, void* user,
+                 const ShownAttachments& attachments) {
+  return WriteHtml(path, header, tail, messages, cb, user, attachments);
 }
 
-int WriteSmsTxt(const std::string& path, const std::vector<SmsMessage>& messages) {
-  return WriteTxt(path, messages);
+int WriteSmsTxt(const std::string& path, const std::vector<SmsMessage>& messages,
+                std::string_view zone, const ShownAttachments& attachments) {
+  return WriteTxt(path, messages, zone, attachments);
 }
 
 int WriteWhatsAppHtml(const std::string& path, const std::string& header, const std::string& tail,
-                      const std::vector<WaMessage>& messages, CopyProgressCallback cb, void* user) {
-  return WriteHtml(path, header, tail, messages, cb, user);
+                      const std::vector<WaMessage>& messages, CopyProgressCallback cb, void* user,
+                      const ShownAttachments& attachments) {
+  return WriteHtml(path, header, tail, messages, cb, user, attachments);
 }
 
-int WriteWhatsAppTxt(const std::string& path, const std::vector<WaMessage>& messages) {
-  return WriteTxt(path, messages);
+int WriteWhatsAppTxt(const std::string& path, const std::vector<WaMessage>& messages,
+                     std::string_view zone, const ShownAttachments& attachments) {
+  return WriteTxt(path, messages, zone, attachments);
 }
 
 int WriteWhatsAppCsv(const std::string& path, const std::vector<WaMessage>& messages) {

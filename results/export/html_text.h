@@ -14,4 +14,9 @@ std::string HtmlEscape(std::u16string_view text);
 // multi-line texts keep their lines on the page.
 std::string HtmlEscapeKeepBreaks(std::u16string_view text);
 
+// A relative path (UTF-8, '/'-separated) as a URL path: every byte other than the letters,
+// digits, '-', '.', '_', '~' and '/' is percent-encoded, so the result stands in an attribute as
+// it is and a browser finds the file whatever its name holds ('#', '?', '%', spaces, non-ASCII).
+std::string UrlPath(std::string_view relative);
+
 }  // namespace qm

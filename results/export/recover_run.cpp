@@ -1,5 +1,7 @@
 #include "results/export/recover_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "results/export/document_file.h"
 #include "results/export/safe_name.h"
 #include "results/export/table_rows.h"
+#include "results/export/time_text.h"
 #include "results/export/unique_path.h"
 
 namespace qm {
@@ -32,7 +35,7 @@ struct TemplateSpec {
 constexpr TemplateSpec kTemplates[] = {
     {"CallHistory.html", u"iPhone's Call History of "},   {"Notes.html", u"iPhone's Notes of "},
     {"contacts.html", u"iPhone's Contacts of "},          {"Sms.html", u"iPhone's Messages of "},
-    {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
+    {"WhatsApp.html", u"iPhone's WhatsApp Messages of "}, {"Index.html", u"Export of "},
 };
 
 // The folders directly under the destination that a run writes into.
@@ -48,9 +51,6 @@ constexpr const char* kTopFolders[] = {"Camera Roll",
                                        "WhatsApp Message",
                                        "WhatsApp Attachments"};
 
-// Longest extension a conversation file gets (".html"), kept free when its name is cut.
-constexpr size_t kLongestExtension = 5;
-
 std::string StampOf(std::time_t when) {
   std::tm local{};
   ::localtime_r(&when, &local);
@@ -58,11 +58,6 @@ std::string StampOf(std::time_t when) {
   std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
-}
-
-// A folder of the form <name>-<stamp> whose whole name fits one component.
-std::string StampedName(std::u16string_view name, const std::string& stamp) {
-  return SafeName(name, kMaxComponentBytes - 1 - stamp.size()) + "-" + stamp;
 }
 
 // True when `inner` is `outer` or lies below it, both as the kernel resolves them (links
@@ -81,15 +76,6 @@ bool LiesWithin(const std::string& inner, const std::string& outer) {
     if (ai == a.end() || *ai != *bi) return false;
   }
   return true;
-}
-
-template <typename Message>
-const std::vector<Message>& MessagesOf(const std::map<int32_t, std::vector<Message>>* chats,
-                                       int32_t key) {
-  static const std::vector<Message> kNone;
-  if (chats == nullptr) return kNone;
-  const auto it = chats->find(key);
-  return it == chats->end() ? kNone : it->second;
 }
 
 }  // namespace
@@ -159,10 +145,12 @@ int RecoverRun::Check() {
   }
   const std::string folder =
       input_.templateFolder.empty() ? DefaultTemplateFolder() : input_.templateFolder;
+  started_ = input_.startTime != 0 ? input_.startTime : std::time(nullptr);
+  zone_ = LocalZoneText(started_);
   for (int i = 0; i < kDocCount; ++i) {
     const std::string path = JoinPath(folder, kTemplates[i].file);
-    const int rc =
-        LoadTemplate(path, std::u16string(kTemplates[i].title) + input_.deviceName, templates_[i]);
+    const int rc = LoadTemplate(path, std::u16string(kTemplates[i].title) + input_.deviceName,
+                                templates_[i], zone_);
     if (rc != kOk) {
       error_ = "cannot load the document template " + path + ": " + RecoverStatusText(rc);
       return kStopped;
@@ -222,6 +210,13 @@ int RecoverRun::ReportPath(int percent, int code, const std::string& path) {
   return OnReport(percent, code, path);
 }
 
+int RecoverRun::ReportAttachment(void* user, int percent, int code, const std::u16string& path) {
+  auto* run = static_cast<RecoverRun*>(user);
+  if (percent == 100 && code != 0) return run->OnReport(percent, code, Utf16ToUtf8(path));
+  std::lock_guard<std::mutex> guard(run->lock_);  // a run held by its controller waits here
+  return run->cancelled_ ? kStopped : 0;
+}
+
 int RecoverRun::OnReport(int percent, int code, const std::string& path) {
   std::lock_guard<std::mutex> guard(lock_);
   if (cancelled_) return kStopped;
@@ -248,13 +243,27 @@ std::string RecoverRun::Folder(std::string_view name) const {
   return JoinPath(destination_, name);
 }
 
+std::string RecoverRun::Relative(const std::string& path) const {
+  const std::string prefix = destination_ + "/";
+  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+}
+
+void RecoverRun::Wrote(const std::string& path) {
+  written_.push_back(path);
+}
+
+void RecoverRun::WroteIfThere(const std::string& path) {
+  if (PathTaken(path)) Wrote(path);
+}
+
 int RecoverRun::Run() {
   if (!prepared_) {
     done_ = true;
     if (observer_ != nullptr) observer_->OnFinished(kStopped);
     return kStopped;
   }
-  stamp_ = StampOf(input_.startTime != 0 ? input_.startTime : std::time(nullptr));
+  if (input_.startTime == 0) started_ = std::time(nullptr);
+  stamp_ = StampOf(started_);
   {
     std::lock_guard<std::mutex> guard(lock_);
     reported_ = failed_ = 0;
@@ -270,6 +279,8 @@ int RecoverRun::Run() {
     }
   }
   if (!cancelled_) WriteDocuments();
+  if (!cancelled_) WriteReadableTables();
+  if (!cancelled_) WriteIndexAndChecksums();
   const int result = cancelled_ ? kStopped : kOk;
   if (observer_ != nullptr) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -291,7 +302,7 @@ void RecoverRun::RunItem(const ItemState& state) {
             state.kind == static_cast<int32_t>(ItemKind::kCameraRoll)    ? "Camera Roll"
             : state.kind == static_cast<int32_t>(ItemKind::kPhotoStream) ? "Photo Stream"
                                                                          : "WhatsApp Attachments";
-        CopyFile((*file)->path, Folder(folder), (*file)->name);
+        CopyFile((*file)->path, Folder(folder), (*file)->name, static_cast<ItemKind>(state.kind));
       }
       break;
     case ItemKind::kAppPhotos:
@@ -301,12 +312,13 @@ void RecoverRun::RunItem(const ItemState& state) {
             state.kind == static_cast<int32_t>(ItemKind::kAppPhotos) ? "App Photos" : "App Video";
         const std::string folder = JoinPath(Folder(top), SafeName((*file)->app));
         MakeDirectories(folder);
-        CopyFile((*file)->path, folder, (*file)->name);
+        CopyFile((*file)->path, folder, (*file)->name, static_cast<ItemKind>(state.kind));
       }
       break;
     case ItemKind::kMessageAttachments:
       if (const auto* file = std::get_if<const AttachmentFile*>(&record); file && *file)
-        CopyFile((*file)->path, Folder("Message Attachments"), (*file)->name);
+        CopyFile((*file)->path, Folder("Message Attachments"), (*file)->name,
+                 ItemKind::kMessageAttachments);
       break;
     case ItemKind::kMessages:
       if (const auto* row = std::get_if<const SmsMessage*>(&record); row && *row)
@@ -316,22 +328,31 @@ void RecoverRun::RunItem(const ItemState& state) {
       if (const auto* row = std::get_if<const WaMessage*>(&record); row && *row) WriteChat(**row);
       break;
     case ItemKind::kContacts:
-      if (const auto* c = std::get_if<const ContactEntry*>(&record); c && *c)
+      if (const auto* c = std::get_if<const ContactEntry*>(&record); c && *c) {
         AddTableRow(kContactsDoc, ContactRow(**c));
+        AddContact(contactsTable_, **c);
+        ++((*c)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
       break;
     case ItemKind::kCallHistory:
-      if (const auto* c = std::get_if<const CallEntry*>(&record); c && *c)
+      if (const auto* c = std::get_if<const CallEntry*>(&record); c && *c) {
         AddTableRow(kCallsDoc, CallRow(**c));
+        AddCall(callsTable_, **c);
+        ++((*c)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
       break;
     case ItemKind::kNotes:
-      if (const auto* n = std::get_if<const NoteEntry*>(&record); n && *n)
+      if (const auto* n = std::get_if<const NoteEntry*>(&record); n && *n) {
         AddTableRow(kNotesDoc, NoteRow(**n));
+        AddNote(notesTable_, **n);
+        ++((*n)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
       break;
   }
 }
 
 void RecoverRun::CopyFile(const std::u16string& source, const std::string& folder,
-                          std::u16string_view name) {
+                          std::u16string_view name, ItemKind kind) {
   const std::string destination = UniqueFilePath(folder, name);
   if (destination.empty()) {
     ReportPath(100, EEXIST, JoinPath(folder, SafeName(name)));
@@ -341,106 +362,27 @@ void RecoverRun::CopyFile(const std::u16string& source, const std::string& folde
     ReportPath(100, kInvalidInput, destination);
     return;
   }
-  input_.source->CopyOut(source, Utf8ToUtf16(destination), &RecoverRun::Report, this);
+  if (CopyOut(source, destination, &RecoverRun::Report) == kOk)
+    ++tallies_[static_cast<int>(kind)].live;
 }
 
-void RecoverRun::WriteConversation(const SmsMessage& row) {
-  const std::u16string person = row.contactName.empty() ? u"Unknown" : row.contactName;
-  const std::string folder = JoinPath(Folder("Message"), StampedName(person, stamp_));
-  MakeDirectories(folder);
-  conversationsWritten_ = true;
-  const std::u16string base = row.address.empty() ? person : person + u"(" + row.address + u")";
-  const std::string stem = SafeName(base, kMaxComponentBytes - kLongestExtension);
-  const std::vector<SmsMessage>& messages = MessagesOf(input_.messages, row.handleId);
-
-  const std::string txt = UniquePath(folder, stem, ".txt");
-  if (const int rc = WriteSmsTxt(txt, messages)) ReportPath(100, rc, txt);
-  const std::string header = FillPerson(templates_[kSmsDoc].header, person, row.address);
-  const std::string html = UniquePath(folder, stem, ".html");
-  WriteSmsHtml(html, header, templates_[kSmsDoc].tail, messages, &RecoverRun::Report, this);
-}
-
-void RecoverRun::WriteChat(const WaMessage& row) {
-  std::u16string person =
-      row.senderName.empty() ? row.chatIds : row.senderName + u"(" + row.chatIds + u")";
-  if (row.senderName.find(u',') != std::u16string::npos) person = row.chatTitle;
-  if (person.empty()) person = u"Unknown";
-  const std::string folder = JoinPath(Folder("WhatsApp Message"), StampedName(person, stamp_));
-  MakeDirectories(folder);
-  const std::string stem = SafeName(person, kMaxComponentBytes - kLongestExtension);
-  const std::vector<WaMessage>& messages = MessagesOf(input_.whatsApp, row.sessionId);
-  const std::string header =
-      FillPerson(templates_[kWhatsAppDoc].header, row.senderName, row.chatIds);
-
-  const std::string txt = UniquePath(folder, stem, ".txt");
-  if (const int rc = WriteWhatsAppTxt(txt, messages)) ReportPath(100, rc, txt);
-  const std::string csv = UniquePath(folder, stem, ".csv");
-  if (const int rc = WriteWhatsAppCsv(csv, messages)) ReportPath(100, rc, csv);
-  const std::string html = UniquePath(folder, stem, ".html");
-  WriteWhatsAppHtml(html, header, templates_[kWhatsAppDoc].tail, messages, &RecoverRun::Report,
-                    this);
-}
-
-std::string RecoverRun::DocumentPath(Doc doc) {
-  std::string& path = docPaths_[doc];
-  if (!path.empty()) return path;
-  // A document of an earlier run in the same second keeps its name; this run's gets "(n)".
-  switch (doc) {
-    case kCallsDoc:
-      MakeDirectories(Folder("CallHistory"));
-      path = UniquePath(Folder("CallHistory"), "CallHistory_" + stamp_, ".html");
-      break;
-    case kNotesDoc:
-      MakeDirectories(Folder("Notes"));
-      path = UniquePath(Folder("Notes"), "Notes_" + stamp_, ".html");
-      break;
-    case kContactsDoc:
-      MakeDirectories(Folder("Contacts"));
-      contactsFolder_ = UniquePath(Folder("Contacts"), stamp_, "");
-      if (!contactsFolder_.empty()) {
-        MakeDirectories(contactsFolder_);
-        path = JoinPath(contactsFolder_, "Contacts.html");
-      }
-      break;
-    default:
-      break;
+int RecoverRun::CopyOut(const std::u16string& source, const std::string& destination,
+                        CopyProgressCallback callback) {
+  const int rc = input_.source->CopyOut(source, Utf8ToUtf16(destination), callback, this);
+  if (!PathTaken(destination)) return rc;
+  Wrote(destination);
+  if (rc != kOk || input_.engine == nullptr) return rc;
+  if (times_ == nullptr) times_ = std::make_unique<ManifestTimes>(*input_.engine);
+  // The copy keeps the time of the device's last change to the file, as the manifest records it;
+  // the backup file's own time is only the time of the backup.
+  const std::string sourcePath = Utf16ToUtf8(source);
+  const size_t slash = sourcePath.rfind('/');
+  const std::string fileId = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+  if (const std::optional<int64_t> modified = times_->Of(fileId)) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modified), 0}};
+    ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
   }
-  return path;
-}
-
-void RecoverRun::AddTableRow(Doc doc, std::string row) {
-  const std::string path = DocumentPath(doc);
-  if (path.empty()) {
-    ReportPath(100, EEXIST, destination_);
-    return;
-  }
-  bodies_[doc] += row;
-  ReportPath(100, 0, path);
-}
-
-void RecoverRun::WriteDocuments() {
-  // Files written here report only when they fail: their items have their lines already.
-  if (conversationsWritten_) {
-    const std::string csv = JoinPath(Folder("Message"), "sms.csv");
-    ::unlink(csv.c_str());
-    if (input_.source != nullptr) {
-      BeginItem();
-      if (const int rc = input_.source->ExportMessagesCsv(csv)) ReportPath(100, rc, csv);
-    }
-  }
-  for (const Doc doc : {kCallsDoc, kNotesDoc, kContactsDoc}) {
-    if (bodies_[doc].empty()) continue;
-    BeginItem();
-    if (doc == kContactsDoc && !contactsFolder_.empty() && input_.source != nullptr) {
-      const std::string csv = JoinPath(contactsFolder_, "Contacts.csv");
-      ::unlink(csv.c_str());
-      if (const int rc = input_.source->ExportContactsCsv(csv)) ReportPath(100, rc, csv);
-    }
-    const std::string& path = docPaths_[doc];
-    const int rc =
-        WriteDocument(path, templates_[doc].header + bodies_[doc] + templates_[doc].tail);
-    if (rc != kOk) ReportPath(100, rc, path);
-  }
+  return rc;
 }
 
 }  // namespace qm

@@ -15,6 +15,12 @@ void Cell(std::string& row, std::u16string_view text) {
   row += "</td>";
 }
 
+// A record recovered from free space is marked as in the conversation pages: the template styles
+// the class "deleted".
+std::string RowStart(uint32_t deleted) {
+  return deleted != 0 ? "\t<tr class=\"deleted\">" : "\t<tr>";
+}
+
 std::u16string Ascii(const char* text) {
   return std::u16string(text, text + std::strlen(text));
 }
@@ -34,7 +40,7 @@ std::u16string DurationText(int64_t seconds) {
 }
 
 std::string CallRow(const CallEntry& call) {
-  std::string row = "\t<tr>";
+  std::string row = RowStart(call.deleted);
   Cell(row, call.contactName);
   Cell(row, call.address);
   Cell(row, call.date);
@@ -48,7 +54,7 @@ std::string CallRow(const CallEntry& call) {
 }
 
 std::string NoteRow(const NoteEntry& note) {
-  std::string row = "\t<tr>";
+  std::string row = RowStart(note.deleted);
   Cell(row, note.title);
   Cell(row, note.date);
   Cell(row, note.body);
@@ -57,7 +63,7 @@ std::string NoteRow(const NoteEntry& note) {
 }
 
 std::string ContactRow(const ContactEntry& contact) {
-  std::string row = "\t<tr>";
+  std::string row = RowStart(contact.deleted);
   Cell(row, contact.name);
   Cell(row, contact.phones);
   Cell(row, contact.email);

@@ -1,5 +1,7 @@
 // One table row of the call history, notes and contacts documents: "\t<tr>" + one "<td>" cell per
-// column + "</tr>\r\n", every record text escaped.
+// column + "</tr>\r\n", every record text escaped. A deleted record's row opens with
+// "\t<tr class=\"deleted\">", which the templates mark as the conversation pages mark deleted
+// messages.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/status.h"
+#include "platform/utf.h"
 #include "results/export/html_text.h"
+#include "results/export/time_text.h"
 
 namespace qm {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 constexpr std::string_view kContent = "{|content|}";
 constexpr std::string_view kTitle = "{|title|}";
 constexpr std::string_view kPerson = "{|person|}";
+constexpr std::string_view kTimeZone = "{|timezone|}";
 
 // Replaces every `key` in `text`; the search goes on after each inserted value, so a value that
 // itself holds the key is inserted once, as it is.
@@ -36,7 +40,8 @@ int ReadAll(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-int LoadTemplate(const std::string& path, std::u16string_view title, TemplateDoc& out) {
+int LoadTemplate(const std::string& path, std::u16string_view title, TemplateDoc& out,
+                 std::string_view zone) {
   std::string bytes;
   if (int code = ReadAll(path, bytes)) return code;
   size_t cut = bytes.find(kContent);
@@ -45,6 +50,8 @@ int LoadTemplate(const std::string& path, std::u16string_view title, TemplateDoc
   doc.header = bytes.substr(0, cut);
   doc.tail = bytes.substr(cut + kContent.size());
   ReplaceAll(doc.header, kTitle, HtmlEscape(title));
+  const std::string zoneText = zone.empty() ? LocalZoneText(std::time(nullptr)) : std::string(zone);
+  ReplaceAll(doc.header, kTimeZone, HtmlEscape(Utf8ToUtf16(zoneText)));
   out = std::move(doc);
   return kOk;
 }

@@ -13,9 +13,11 @@ struct TemplateDoc {
 };
 
 // Reads `path`, cuts it at the first "{|content|}" and fills every "{|title|}" of the header with
-// the escaped `title`. Returns 0; the errno value when the file cannot be read; kInvalidInput when
-// it holds no "{|content|}". `out` is changed only on success.
-int LoadTemplate(const std::string& path, std::u16string_view title, TemplateDoc& out);
+// the escaped `title` and every "{|timezone|}" with `zone` (empty: this computer's zone now,
+// LocalZoneText). Returns 0; the errno value when the file cannot be read; kInvalidInput when it
+// holds no "{|content|}". `out` is changed only on success.
+int LoadTemplate(const std::string& path, std::u16string_view title, TemplateDoc& out,
+                 std::string_view zone = {});
 
 // A copy of `header` with every "{|person|}" replaced by "Name: " + name + ", Phone: " + phone,
 // both escaped.

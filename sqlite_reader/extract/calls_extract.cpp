@@ -11,9 +11,6 @@
 namespace qm {
 namespace {
 
-// Addresses of this length or shorter (service codes) are never named.
-constexpr size_t kShortestNamedAddress = 5;
-
 // Reads the calls; returns the result before sorting and delivery.
 int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
               const std::string& addressBookPath) {

@@ -15,6 +15,10 @@ namespace qm {
 
 class PageReader;
 
+// Addresses shorter than this (service codes such as "612" or "911") are never given a contact's
+// name: as a piece of many phone numbers they would name a stranger.
+inline constexpr size_t kShortestNamedAddress = 5;
+
 // First and last name joined by one space; when either is empty the other alone, so no name
 // starts or ends with a stray space.
 std::u16string JoinContactName(std::u16string_view first, std::u16string_view last);

@@ -32,7 +32,7 @@ void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle
     if (const size_t* h = handleOf.find(static_cast<uint32_t>(message.handleId))) {
       message.address = handles[*h].id;
     }
-    if (contacts != nullptr) {
+    if (contacts != nullptr && message.address.size() >= kShortestNamedAddress) {
       if (const std::u16string* name = contacts->nameFor(message.address)) {
         message.contactName = *name;
       }
@@ -42,6 +42,9 @@ void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle
       message.attachmentName = attachments[*a].fileName;
     }
   }
+  // A message with neither text nor attachment shows nothing.
+  std::erase_if(messages,
+                [](const SmsMessage& m) { return m.text.empty() && m.attachmentName.empty(); });
 }
 
 void GroupMessages(std::vector<SmsMessage>& messages, Conversations& conversations) {

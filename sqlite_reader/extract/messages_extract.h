@@ -34,8 +34,10 @@ int extractMessages(Conversations& conversations, const std::string& messagesPat
 void LinkAttachments(std::vector<SmsAttachment>& attachments,
                      const std::vector<AttachmentLink>& links);
 
-// Fills address, contact name (when `contacts` is given) and attachment name of each message
-// from the first matching handle, contact and attachment in reading order.
+// Fills address, contact name (when `contacts` is given and the address is at least
+// kShortestNamedAddress characters long) and attachment name of each message from the first
+// matching handle, contact and attachment in reading order. Messages left with neither text nor
+// attachment are dropped.
 void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle>& handles,
                   const std::vector<SmsAttachment>& attachments, ContactNameIndex* contacts);
 

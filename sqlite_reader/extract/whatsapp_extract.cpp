@@ -81,7 +81,8 @@ void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>
       if (message.isFromMe == 1) {
         message.senderName = u"Me";
         message.senderId.clear();
-      } else if (message.memberId >= 2) {
+      } else if (message.memberId != 0) {
+        // Any member key names its member: Core Data numbers the rows from 1.
         if (const size_t* m = memberOf.find(message.memberId)) {
           message.senderName = members[*m].memberName;
           message.senderId = members[*m].memberId;

@@ -16,7 +16,8 @@ namespace qm {
 
 class PageReader;
 
-// message: 2 text, 5 handle key, 15 date (base 2001), 21 the constant one -> isFromMe.
+// message: 2 text, 5 handle key, 15 date (base 2001), 21 the constant one -> isFromMe. A
+// recovered record needs a text; a live row without one may carry an attachment.
 int decodeMessageRow(PageReader& reader, const RowInput& in, SmsMessage& out);
 // handle: 1 the partner's address.
 int decodeHandleRow(PageReader& reader, const RowInput& in, SmsHandle& out);

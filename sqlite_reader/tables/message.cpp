@@ -31,7 +31,9 @@ int decodeMessageRow(PageReader& reader, const RowInput& in, SmsMessage& out) {
   if (c.status() != kOk) return kInvalidInput;
   LearnLiveShape(reader, in, c);
   if (c.cellMode() && in.deleted == 0) reader.messageColumns = c.serialTypes();
-  return out.text.empty() ? kInvalidInput : kOk;
+  // A live message without text may carry an attachment (the join decides); a recovered record
+  // without text is no message.
+  return out.text.empty() && in.deleted != 0 ? kInvalidInput : kOk;
 }
 
 }  // namespace qm

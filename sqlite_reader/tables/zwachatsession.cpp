@@ -14,7 +14,8 @@ int decodeWaSessionRow(PageReader& reader, const RowInput& in, WaSession& out) {
     if (c.column() == 23 && c.text(out.title) != kOk) return kInvalidInput;
   }
   if (c.status() != kOk) return kInvalidInput;
-  out.partnerId = CutAtSign(jid, u"");
+  // An identifier without an at sign (a bare number) is the partner's identifier as it stands.
+  out.partnerId = CutAtSign(jid, jid);
   LearnLiveShape(reader, in, c);
   return kOk;
 }

@@ -20,34 +20,43 @@ TEST(CliPassword, StandardInputAndCommandLine) {
   test::TempDir dir;
   const Generated enc = Generate(dir / "encrypted", "mbdb", "flat", "mbdb");
   const std::string appData = dir / "data";
+  // Exit codes: 0 scanned, 3 wrong password (documented in the README), 1 any other failure;
+  // CLI11 answers an unknown option with its own code.
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string input;
-    bool ok;
+    int exitCode;
     const char* errorText;
   };
   const Case cases[] = {
-      {"password line", {"--password-stdin"}, std::string(test::kPassword) + "\n", true, ""},
+      {"password line", {"--password-stdin"}, std::string(test::kPassword) + "\n", 0, ""},
       {"password line with CR LF",
        {"--password-stdin"},
        std::string(test::kPassword) + "\r\n",
-       true,
+       0,
        ""},
-      {"last line without a line end", {"--password-stdin"}, test::kPassword, true, ""},
-      {"wrong password", {"--password-stdin"}, "guess\n", false, "wrong password"},
-      {"no input at all", {"--password-stdin"}, "", false, "password"},
-      {"on the command line", {"--password", test::kPassword}, "", false, "password"},
+      {"last line without a line end", {"--password-stdin"}, test::kPassword, 0, ""},
+      {"wrong password", {"--password-stdin"}, "guess\n", 3, "wrong password"},
+      {"no input at all", {"--password-stdin"}, "", 1, "password"},
+      {"on the command line", {"--password", test::kPassword}, "", -1, "password"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"scan", enc.folder, "--only", "notes"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     // setsid: no controlling terminal, so nothing can be asked there.
     const test::CliRun r = test::RunCliWithInput(args, c.input, appData, "setsid -w ");
-    EXPECT_EQ(r.exitCode == 0, c.ok) << c.name << "\n" << r.err;
+    if (c.exitCode >= 0) {
+      EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.exitCode, 0) << c.name;
+    }
     EXPECT_NE(r.err.find(c.errorText), std::string::npos) << c.name << "\n" << r.err;
-    if (c.ok) {
+    if (c.exitCode == 0) {
       EXPECT_NE(r.out.find("result: 0"), std::string::npos) << c.name;
+    } else {
+      // A scan that read nothing prints no table of zeros and no result line.
+      EXPECT_EQ(r.out, "") << c.name;
     }
   }
   // Without --password-stdin and without a terminal, the scan does not start.
@@ -111,7 +120,8 @@ TEST(CliPassword, AsksOnTheTerminalWithoutEcho) {
   EXPECT_NE(shown.find("result: 0"), std::string::npos) << shown;
 
   const auto [wrongShown, wrongCode] = RunOnTerminal(args, dir / "data", "guess");
-  EXPECT_NE(wrongCode, 0);
+  EXPECT_EQ(wrongCode, 3);
+  EXPECT_EQ(wrongShown.find("result:"), std::string::npos) << wrongShown;
   EXPECT_EQ(wrongShown.find("guess"), std::string::npos);
   EXPECT_NE(wrongShown.find("wrong password"), std::string::npos) << wrongShown;
 }

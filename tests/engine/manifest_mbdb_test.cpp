@@ -36,9 +36,12 @@ class Mbdb {
 
   // One record; `properties` name/value pairs follow the fixed fields.
   Mbdb& Record(std::string_view domain, std::string_view path, uint16_t mode,
-               std::vector<std::pair<std::string, std::string>> properties = {}) {
+               std::vector<std::pair<std::string, std::string>> properties = {},
+               uint32_t mtime = 0) {
     Str(domain).Str(path).Absent().Str(std::string(20, '\x11')).Absent();
-    U16(mode).Zeros(8 + 4 + 4 + 4 + 4 + 4 + 8 + 1);
+    // inode, uid, gid; mtime; atime and ctime (a different time each), length, class.
+    U16(mode).Zeros(8 + 4 + 4).U16(mtime >> 16).U16(mtime & 0xFFFF);
+    U16(0x7FFF).U16(0xFFFF).U16(0x7FFF).U16(0xFFFF).Zeros(8 + 1);
     U8(static_cast<uint8_t>(properties.size()));
     for (const auto& [name, value] : properties)
       Str(name).Str(value);
@@ -69,6 +72,19 @@ TEST(ManifestMbdb, KeepsFilesAndLinksButNotFolders) {
   EXPECT_EQ(list[0].key, "CameraRollDomain-Media/DCIM/100APPLE/IMG_0001.JPG");
   EXPECT_EQ(list[0].fileID, Sha1Hex(list[0].key));
   EXPECT_EQ(list[1].key, "HomeDomain-Library/link");
+}
+
+TEST(ManifestMbdb, KeepsEachFilesModificationTime) {
+  const Mbdb m = Mbdb()
+                     .Record("MediaDomain", "a.jpg", kFile, {}, 1455444753u)
+                     .Record("MediaDomain", "b.jpg", kFile, {{"k", "v"}}, 0xFFFFFFF0u)
+                     .Record("MediaDomain", "c.jpg", kFile);
+  ManifestList list;
+  ASSERT_EQ(ParseManifestMbdb(m.bytes(), list), kOk);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].modified, 1455444753);
+  EXPECT_EQ(list[1].modified, int64_t{0xFFFFFFF0});  // unsigned: after 2038 still positive
+  EXPECT_EQ(list[2].modified, 0);
 }
 
 TEST(ManifestMbdb, SkipsRecordsWithoutDomainOrPath) {

@@ -2,8 +2,8 @@
 
 Usage: html_check.py PAGE...
 Prints one JSON object per page (a JSON list in all): title, heading, person line, the message
-blocks (class and text of every div of the page body), the table rows (cell texts), and what the
-page would load from elsewhere. A <br> reads as a line feed. Exits 1 at the first parse error.
+blocks (class and text of every div of the page body), the table rows (cell texts) and their
+classes, the time zone line, and what the page would load from elsewhere. A <br> reads as a line feed. Exits 1 at the first parse error.
 """
 import json
 import sys
@@ -50,10 +50,13 @@ def check(path):
     person = [text_of(p) for p in body.iter("p") if p.get("class") == "person"]
     divs = [[d.get("class") or "", text_of(d)] for d in body.iter("div")]
     rows = []
+    row_classes = []
     for tr in body.iter("tr"):
         cells = [text_of(td) for td in tr if td.tag == "td"]
         if cells:
             rows.append(cells)
+            row_classes.append(tr.get("class") or "")
+    zone = [text_of(p) for p in body.iter("p") if p.get("class") == "zone"]
     return {
         "path": path,
         "charset": charset,
@@ -62,6 +65,8 @@ def check(path):
         "person": person,
         "divs": divs,
         "rows": rows,
+        "row_classes": row_classes,
+        "zone": zone,
         "head_cells": [text_of(th) for th in body.iter("th")],
         "scripts": [text_of(s) for s in doc.iter("script")],
         "has_print_media": any("@media print" in (s.text or "") for s in doc.iter("style")),

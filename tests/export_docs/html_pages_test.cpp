@@ -22,8 +22,8 @@ std::string SourceTemplate(const std::string& name) {
   return std::string(QM_SOURCE_DIR) + "/template/" + name;
 }
 
-const char* const kTemplates[] = {"CallHistory.html", "Notes.html",    "contacts.html",
-                                  "Sms.html",         "WhatsApp.html", "Print.html"};
+const char* const kTemplates[] = {"CallHistory.html", "Notes.html", "contacts.html", "Sms.html",
+                                  "WhatsApp.html",    "Index.html", "Print.html"};
 
 TEST(Templates, AreStrictHtml5WithTheirPlaceholdersAndNoOutsideResources) {
   std::vector<std::string> paths;
@@ -49,6 +49,8 @@ TEST(Templates, AreStrictHtml5WithTheirPlaceholdersAndNoOutsideResources) {
     }
     EXPECT_EQ(page["scripts"], json::array());
     EXPECT_NE(bytes.substr(0, content).find("{|title|}"), std::string::npos);
+    // Every document says the time zone of its dates once, in its header.
+    EXPECT_EQ(page["zone"], json::array({"Time zone of all dates: {|timezone|}"}));
     const bool conversation = name == "Sms.html" || name == "WhatsApp.html";
     EXPECT_EQ(bytes.substr(0, content).find("{|person|}") != std::string::npos, conversation);
     if (conversation) {
@@ -81,6 +83,13 @@ TEST(LoadTemplate, CutsAtTheFirstContentAndFillsEveryTitleEscaped) {
   const std::string title = "iPhone&#39;s &lt;Dev&gt; &amp; {|title|}";
   EXPECT_EQ(doc.header, "<title>" + title + "</title><h1>" + title + "</h1>");
   EXPECT_EQ(doc.tail, "<p>{|title|}{|content|}</p>");  // the tail is left as it is
+
+  // The zone: as given, or this computer's (the tests run in UTC).
+  WriteFile(dir + "/zone.html", "<p>{|timezone|}</p><i>{|timezone|}</i>{|content|}");
+  ASSERT_EQ(LoadTemplate(dir + "/zone.html", u"t", doc, "UTC+08:00"), kOk);
+  EXPECT_EQ(doc.header, "<p>UTC+08:00</p><i>UTC+08:00</i>");
+  ASSERT_EQ(LoadTemplate(dir + "/zone.html", u"t", doc), kOk);
+  EXPECT_EQ(doc.header, "<p>UTC+00:00</p><i>UTC+00:00</i>");
 
   WriteFile(dir + "/none.html", "<p>{|title|}</p>");
   TemplateDoc untouched{"h", "t"};
@@ -235,6 +244,57 @@ TEST(ConversationPage, WhatsAppBlocksUseSenderNameAndId) {
                           }));
 }
 
+TEST(ConversationPage, AttachmentsShowInTheirMessagesBlocks) {
+  const std::string dir = TestFolder("sms_attachments");
+  std::vector<SmsMessage> messages = {
+      Sms(0, 0, "2016-05-04 09:00:00", "Alice", "+1555", "look"),
+      Sms(0, 1, "2016-05-04 09:01:00", "Alice", "+1555", ""),
+      Sms(1, 0, "2016-05-04 09:02:00", "Alice", "+1555", "gone"),
+      Sms(0, 0, "2016-05-04 09:03:00", "Alice", "+1555", "plain"),
+  };
+  const ShownAttachments attachments = {
+      {u"IMG 1#.jpg", "Attachments/IMG 1#.jpg", true},
+      {u"talk <1>.m4a", "Attachments/talk <1>.m4a", false},
+      {u"old.jpg", "", false},
+  };
+  const std::string path = dir + "/a.html";
+  ASSERT_EQ(WriteSmsHtml(path, "<!DOCTYPE html><title>t</title>", "", messages, nullptr, nullptr,
+                         attachments),
+            kOk);
+  const json page = ParsePages({path})[0];
+  EXPECT_EQ(page["divs"], json::array({
+                              {"date", "Date: 2016-05-04 09:00:00 Alice:"},
+                              {"recv_msg", "look"},
+                              {"attachment picture", ""},
+                              {"date", "Date: 2016-05-04 09:01:00 Me:"},
+                              {"send_msg", "talk <1>.m4a"},
+                              {"attachment file", "talk <1>.m4a"},
+                              {"date", "Date: 2016-05-04 09:02:00 Alice:"},
+                              {"del_recv_msg", "Attachment not in the backup: old.jpggone"},
+                              {"attachment missing", "Attachment not in the backup: old.jpg"},
+                              {"date", "Date: 2016-05-04 09:03:00 Alice:"},
+                              {"recv_msg", "plain"},
+                          }));
+  // Links relative to the page, every byte a URL may not hold percent-encoded.
+  EXPECT_EQ(page["external"],
+            json::array({"Attachments/IMG%201%23.jpg", "Attachments/IMG%201%23.jpg",
+                         "Attachments/talk%20%3C1%3E.m4a"}));
+  EXPECT_EQ(ReadFile(path).find("<img src=\"Attachments/IMG%201%23.jpg\" alt=\"IMG 1#.jpg\">") !=
+                std::string::npos,
+            true);
+}
+
+TEST(UrlPath, EncodesEveryByteOutsideThePathAlphabet) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Attachments/IMG_0001.JPG", "Attachments/IMG_0001.JPG"},
+      {"a b/c#d?e%f", "a%20b/c%23d%3Fe%25f"},
+      {"\"'<>&", "%22%27%3C%3E%26"},
+      {"Zo\xC3\xAB~-_.", "Zo%C3%AB~-_."},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(UrlPath(in), out) << in;
+}
+
 TEST(ConversationPage, AStopStillWritesThePageWithWhatItHas) {
   const std::string dir = TestFolder("sms_stop");
   TemplateDoc doc;
@@ -290,9 +350,10 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
     return c;
   };
   std::string calls;
-  for (const CallEntry& c :
-       {call("Alice", "+15551234567", 1, 0), call("", "911", 0, 0),
-        call("Bob & Co", "+442071234567", 1, 75), call("<i>Eve</i>", "+15550000000", 0, 3700)})
+  CallEntry deletedCall = call("Bob & Co", "+442071234567", 1, 75);
+  deletedCall.deleted = 1;
+  for (const CallEntry& c : {call("Alice", "+15551234567", 1, 0), call("", "911", 0, 0),
+                             deletedCall, call("<i>Eve</i>", "+15550000000", 0, 3700)})
     calls += CallRow(c);
 
   NoteEntry note;
@@ -307,6 +368,7 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
   person.homePage = u"http://example.com/?a=1&b=2";
   person.socialProfile = u"@pat";
   person.company = u"<ACME>";
+  person.deleted = 1;
 
   struct Doc {
     const char* name;
@@ -330,12 +392,20 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
                 {"Bob & Co", "+442071234567", "2015-03-02 11:12:13", "Incoming", "1 Min 15 Sec"},
                 {"<i>Eve</i>", "+15550000000", "2015-03-02 11:12:13", "Outgoing", "1 Hour 1 Min"},
             }));
+  // A deleted record's row is marked as deleted messages are; the others are plain.
+  EXPECT_EQ(pages[0]["row_classes"], json::array({"", "", "deleted", ""}));
+  EXPECT_EQ(pages[1]["row_classes"], json::array({""}));
+  EXPECT_EQ(pages[2]["row_classes"], json::array({"deleted"}));
+  for (const char* name : {"CallHistory.html", "Notes.html", "contacts.html"})
+    EXPECT_NE(ReadFile(SourceTemplate(name)).find("tr.deleted"), std::string::npos) << name;
   EXPECT_EQ(pages[1]["rows"],
             json::array({{"Shopping <list>", "2014-01-01 00:00:00", "milk\neggs & bread"}}));
   EXPECT_EQ(pages[2]["rows"],
             json::array(
                 {{"O'Brien \"Pat\"", "+15551234567\n+15557654321\n+442071234567", "pat@example.com",
                   "1 Main St\nSpringfield", "http://example.com/?a=1&b=2", "@pat", "<ACME>"}}));
+  EXPECT_EQ(ContactRow(person).find("\t<tr class=\"deleted\"><td>"), 0u);
+  person.deleted = 0;
   EXPECT_EQ(ContactRow(person).find("\t<tr><td>"), 0u);
   EXPECT_EQ(ContactRow(person).substr(ContactRow(person).size() - 7), "</tr>\r\n");
 }

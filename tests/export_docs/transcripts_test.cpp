@@ -43,26 +43,70 @@ TEST(Transcript, MessagesInTheTenColumnLayout) {
 }
 
 TEST(Transcript, WhatsAppUsesSenderNameAndIdAndAnEmptyChatIsJustTheMark) {
-  std::vector<WaMessage> chat(2);
-  chat[0].isFromMe = 1;
-  chat[0].senderName = u"Me";
-  chat[0].date = u"2017-01-01 10:00:00";
-  chat[0].text = u"hi";
-  chat[1].senderName = u"";
-  chat[1].senderId = u"4915123456789";
-  chat[1].date = u"2017-01-01 10:01:00";
-  chat[1].text = u"yo";
+  // What the owner sent goes to the chat's party: its partner, or a group by name.
+  const struct {
+    std::u16string title, names, ids;
+    std::string to;
+  } chats[] = {
+      {u"", u"", u"4915123456789", "4915123456789"},
+      {u"Ann", u"Ann", u"4915123456789", "Ann(4915123456789)"},
+      {u"Crew", u"Ann,Bob", u"111,222", "Crew"},
+  };
   const std::string dir = TestFolder("wa_txt");
-  ASSERT_EQ(WriteWhatsAppTxt(dir + "/c.txt", chat), kOk);
-  EXPECT_EQ(ReadFile(dir + "/c.txt"), std::string(kBom) +
-                                          "        To: Me()\n"
-                                          "      Data: 2017-01-01 10:00:00\n"
-                                          "   Content: hi\n\n"
-                                          "      From: 4915123456789\n"
-                                          "      Data: 2017-01-01 10:01:00\n"
-                                          "   Content: yo\n\n");
+  for (const auto& c : chats) {
+    std::vector<WaMessage> chat(2);
+    chat[0].isFromMe = 1;
+    chat[0].senderName = u"Me";
+    chat[0].date = u"2017-01-01 10:00:00";
+    chat[0].text = u"hi";
+    chat[1].senderName = u"";
+    chat[1].senderId = u"4915123456789";
+    chat[1].date = u"2017-01-01 10:01:00";
+    chat[1].text = u"yo";
+    for (WaMessage& m : chat) {
+      m.chatTitle = c.title;
+      m.chatNames = c.names;
+      m.chatIds = c.ids;
+    }
+    ASSERT_EQ(WriteWhatsAppTxt(dir + "/c.txt", chat), kOk);
+    EXPECT_EQ(ReadFile(dir + "/c.txt"), std::string(kBom) + "        To: " + c.to +
+                                            "\n"
+                                            "      Data: 2017-01-01 10:00:00\n"
+                                            "   Content: hi\n\n"
+                                            "      From: 4915123456789\n"
+                                            "      Data: 2017-01-01 10:01:00\n"
+                                            "   Content: yo\n\n");
+  }
   ASSERT_EQ(WriteWhatsAppTxt(dir + "/empty.txt", {}), kOk);
   EXPECT_EQ(ReadFile(dir + "/empty.txt"), kBom);
+}
+
+TEST(Transcript, OpensWithTheZoneAndNamesEachAttachment) {
+  std::vector<SmsMessage> messages(3);
+  for (SmsMessage& m : messages) {
+    m.contactName = u"Alice";
+    m.address = u"+1555";
+    m.date = u"2016-05-04 09:00:00";
+  }
+  messages[0].text = u"look";
+  messages[2].text = u"plain";
+  const ShownAttachments attachments = {{u"IMG.jpg", "Attachments/IMG.jpg", true},
+                                        {u"old.jpg", "", false}};
+  const std::string path = TestFolder("sms_txt_zone") + "/t.txt";
+  ASSERT_EQ(WriteSmsTxt(path, messages, "UTC+08:00", attachments), kOk);
+  EXPECT_EQ(ReadFile(path), std::string(kBom) +
+                                "Times: UTC+08:00\n\n"
+                                "      From: Alice(+1555)\n"
+                                "      Data: 2016-05-04 09:00:00\n"
+                                "   Content: look\n"
+                                "Attachment: Attachments/IMG.jpg\n\n"
+                                "      From: Alice(+1555)\n"
+                                "      Data: 2016-05-04 09:00:00\n"
+                                "   Content: \n"
+                                "Attachment: old.jpg (not in the backup)\n\n"
+                                "      From: Alice(+1555)\n"
+                                "      Data: 2016-05-04 09:00:00\n"
+                                "   Content: plain\n\n");
 }
 
 TEST(WhatsAppCsv, EveryTextReadsBackAsOneField) {

@@ -73,6 +73,7 @@ class RecoverRunTest : public ::testing::Test {
                      std::time_t start = kStart) const {
     RecoverInput input;
     input.source = s_->source.get();
+    input.engine = &s_->engine;
     input.selection = &selection;
     input.messages = &s_->results.messages;
     input.whatsApp = &s_->results.whatsApp;
@@ -142,7 +143,8 @@ TEST_F(RecoverRunTest, EveryCategoryLandsInItsFolderAndReadsBack) {
   EXPECT_EQ(test::EntriesOf(dest),
             (std::set<std::string>{"Camera Roll", "Photo Stream", "App Photos", "App Video",
                                    "Message", "Message Attachments", "Contacts", "CallHistory",
-                                   "Notes", "WhatsApp Message", "WhatsApp Attachments"}));
+                                   "Notes", "WhatsApp Message", "WhatsApp Attachments",
+                                   "index.html", "export-manifest.csv", "SHA256SUMS"}));
 
   // Copied files are the backup's bytes, compared with the answer key.
   EXPECT_EQ(test::HashesUnder(dest + "/Camera Roll"), KeyHashes(*s_, "camera_roll"));
@@ -179,9 +181,11 @@ TEST_F(RecoverRunTest, EveryCategoryLandsInItsFolderAndReadsBack) {
   EXPECT_EQ(CountFiles(dest + "/Message", ".txt"), s_->conversations.size());
   EXPECT_EQ(CountRows(back, "Message/", "texts"), smsMessages);
   EXPECT_EQ(CountFiles(dest + "/WhatsApp Message", ".html"), s_->chats.size());
-  EXPECT_EQ(CountFiles(dest + "/WhatsApp Message", ".csv"), s_->chats.size());
+  // A table per chat, and the one of all chats.
+  EXPECT_EQ(CountFiles(dest + "/WhatsApp Message", ".csv"), s_->chats.size() + 1);
   EXPECT_EQ(CountRows(back, "WhatsApp Message/", "texts"), waMessages);
-  EXPECT_EQ(CountRows(back, "WhatsApp Message/", "records"), waMessages + s_->chats.size());
+  EXPECT_EQ(CountRows(back, "WhatsApp Message/WhatsApp_" + stamp, "records"), waMessages + 1);
+  EXPECT_EQ(CountRows(back, "WhatsApp Message/", "records"), 2 * waMessages + s_->chats.size() + 1);
   // The message texts reach the pages as they are (markup in them stays text).
   std::multiset<std::string> expected, shown;
   for (const auto& [k, list] : r.messages)
@@ -247,18 +251,23 @@ TEST_F(RecoverRunTest, RunsAtDifferentStampsNeverMix) {
   auto second = Recover(selection, dest, kStart + 1);
   ASSERT_NE(first->stamp(), second->stamp());
 
+  // Nothing of the first run changed, its table dump included; the second has its own.
   const auto tree = test::HashTree(dest);
-  for (const auto& [path, hash] : firstFiles) {
-    if (path == "Message/sms.csv") continue;  // the table dump is renewed by each run
+  for (const auto& [path, hash] : firstFiles)
     EXPECT_EQ(tree.at(path), hash) << path << " changed";
-  }
+  EXPECT_TRUE(firstFiles.contains("Message/sms.csv"));
+  EXPECT_TRUE(tree.contains("Message/sms(1).csv"));
+  EXPECT_TRUE(tree.contains("index(1).html"));
+  EXPECT_TRUE(tree.contains("SHA256SUMS(1)"));
   const std::u16string& name = s_->conversations.front().contactName;
   const std::string person = SafeName(name.empty() ? u"Unknown" : name);
   EXPECT_EQ(Folders(dest + "/Message"),
             (std::set<std::string>{person + "-" + first->stamp(), person + "-" + second->stamp()}));
-  EXPECT_EQ(test::EntriesOf(dest + "/CallHistory"),
-            (std::set<std::string>{"CallHistory_" + first->stamp() + ".html",
-                                   "CallHistory_" + second->stamp() + ".html"}));
+  EXPECT_EQ(
+      test::EntriesOf(dest + "/CallHistory"),
+      (std::set<std::string>{
+          "CallHistory_" + first->stamp() + ".html", "CallHistory_" + first->stamp() + ".csv",
+          "CallHistory_" + second->stamp() + ".html", "CallHistory_" + second->stamp() + ".csv"}));
   EXPECT_EQ(test::EntriesOf(dest + "/Contacts"),
             (std::set<std::string>{first->stamp(), second->stamp()}));
   EXPECT_EQ(test::EntriesOf(dest + "/Camera Roll").size(), 2u);
@@ -267,11 +276,8 @@ TEST_F(RecoverRunTest, RunsAtDifferentStampsNeverMix) {
   auto third = Recover(selection, dest, kStart);
   EXPECT_EQ(third->failed(), 0);
   const auto after = test::HashTree(dest);
-  for (const auto& [path, hash] : firstFiles) {
-    if (path != "Message/sms.csv") {
-      EXPECT_EQ(after.at(path), hash) << path << " changed";
-    }
-  }
+  for (const auto& [path, hash] : firstFiles)
+    EXPECT_EQ(after.at(path), hash) << path << " changed";
   EXPECT_TRUE(FileExists(dest + "/CallHistory/CallHistory_" + first->stamp() + "(1).html"));
   EXPECT_TRUE(FileExists(dest + "/Contacts/" + first->stamp() + "(1)/Contacts.html"));
 }
@@ -291,7 +297,9 @@ TEST_F(RecoverRunTest, ThreeCallsMakeOneDocumentAndThreeLines) {
     EXPECT_EQ(d.status, "Success");
   }
   EXPECT_EQ(test::FilesUnder(dest),
-            std::vector<std::string>{"CallHistory/CallHistory_" + run->stamp() + ".html"});
+            (std::vector<std::string>{"CallHistory/CallHistory_" + run->stamp() + ".csv",
+                                      "CallHistory/CallHistory_" + run->stamp() + ".html",
+                                      "SHA256SUMS", "export-manifest.csv", "index.html"}));
   const json back = test::ReadBack(dest);
   EXPECT_EQ(back.at("CallHistory/CallHistory_" + run->stamp() + ".html").at("rows"), 3);
 }
@@ -299,23 +307,28 @@ TEST_F(RecoverRunTest, ThreeCallsMakeOneDocumentAndThreeLines) {
 TEST_F(RecoverRunTest, ConversationAndChatFoldersAreNamedAfterTheirPeople) {
   ASSERT_FALSE(s_->conversations.empty());
   ASSERT_FALSE(s_->chats.empty());
+  // A chat row is a copy of the chat's last message: who sent it never names the chat.
   struct ChatCase {
-    std::u16string senderName, chatIds, chatTitle;
+    std::u16string senderName, chatTitle, chatNames, chatIds;
     std::string folder;
   };
   const ChatCase chatCases[] = {
-      {u"Ann, Bob", u"111,222", u"Climbing crew", "Climbing crew"},
-      {u"Ann", u"4915123", u"Title", "Ann(4915123)"},
-      {u"", u"4915123", u"Title", "4915123"},
-      {u"", u"", u"Title", "Unknown"},
-      {u"Ann, Bob", u"1,2", u"", "Unknown"},
+      {u"Me", u"Climbing crew", u"Ann,Bob", u"111,222", "Climbing crew"},
+      {u"Bob", u"", u"Ann,Bob", u"111,222", "Ann,Bob"},
+      {u"Me", u"Lena Carter", u"Lena Carter", u"16125550147", "Lena Carter(16125550147)"},
+      {u"Lena", u"Lena Carter", u"Lena Carter", u"16125550147", "Lena Carter(16125550147)"},
+      {u"Me", u"", u"", u"15551230000", "15551230000"},
+      {u"Me", u"", u"", u"", "Unknown"},
+      {u"", u"", u"", u"", "Unknown"},
   };
   std::vector<WaMessage> chatRows;
   for (const ChatCase& c : chatCases) {
     WaMessage row = s_->chats.front();
+    row.isFromMe = c.senderName == u"Me" ? 1 : 0;
     row.senderName = c.senderName;
-    row.chatIds = c.chatIds;
     row.chatTitle = c.chatTitle;
+    row.chatNames = c.chatNames;
+    row.chatIds = c.chatIds;
     chatRows.push_back(row);
   }
   std::vector<SmsMessage> smsRows(2, s_->conversations.front());
@@ -331,16 +344,37 @@ TEST_F(RecoverRunTest, ConversationAndChatFoldersAreNamedAfterTheirPeople) {
   const std::string dest = out_ / "export";
   auto run = Recover(selection, dest);
   const std::string stamp = run->stamp();
-  EXPECT_EQ(test::EntriesOf(dest + "/WhatsApp Message"),
-            (std::set<std::string>{"Climbing crew-" + stamp, "Ann(4915123)-" + stamp,
-                                   "4915123-" + stamp, "Unknown-" + stamp}));
+  std::set<std::string> chatFolders = {"WhatsApp_" + stamp + ".csv"};
+  for (const ChatCase& c : chatCases)
+    chatFolders.insert(c.folder + "-" + stamp);
+  EXPECT_EQ(test::EntriesOf(dest + "/WhatsApp Message"), chatFolders);
+  // Documents of each chat, beside the folder of their attachments.
+  const auto documents = [](const std::string& folder) {
+    std::set<std::string> names = test::EntriesOf(folder);
+    EXPECT_TRUE(names.erase("Attachments")) << folder;
+    return names;
+  };
   EXPECT_EQ(
-      test::EntriesOf(dest + "/WhatsApp Message/Climbing crew-" + stamp),
+      documents(dest + "/WhatsApp Message/Climbing crew-" + stamp),
       (std::set<std::string>{"Climbing crew.txt", "Climbing crew.csv", "Climbing crew.html"}));
-  // Two chats filed as "Unknown": the second one's files get numbers.
-  EXPECT_EQ(test::EntriesOf(dest + "/WhatsApp Message/Unknown-" + stamp).size(), 6u);
+  // Two chats filed under one name: the second one's files get numbers.
+  EXPECT_EQ(documents(dest + "/WhatsApp Message/Unknown-" + stamp).size(), 6u);
+  EXPECT_EQ(documents(dest + "/WhatsApp Message/Lena Carter(16125550147)-" + stamp).size(), 6u);
+  // The page is headed with the chat's party, not with its last sender.
+  const json back = test::ReadBack(dest);
+  ASSERT_FALSE(back.is_null());
   EXPECT_EQ(Folders(dest + "/Message"), std::set<std::string>{"Unknown-" + stamp});
-  EXPECT_EQ(test::EntriesOf(dest + "/Message/Unknown-" + stamp),
+  const struct {
+    std::string page, person;
+  } heads[] = {
+      {"Climbing crew-" + stamp + "/Climbing crew.html", "Name: Climbing crew, Phone: 111,222"},
+      {"Lena Carter(16125550147)-" + stamp + "/Lena Carter(16125550147).html",
+       "Name: Lena Carter, Phone: 16125550147"},
+      {"15551230000-" + stamp + "/15551230000.html", "Name: , Phone: 15551230000"},
+  };
+  for (const auto& h : heads)
+    EXPECT_EQ(back.at("WhatsApp Message/" + h.page).at("person"), h.person) << h.page;
+  EXPECT_EQ(documents(dest + "/Message/Unknown-" + stamp),
             (std::set<std::string>{"Unknown(+15550001).txt", "Unknown(+15550001).html",
                                    "Unknown.txt", "Unknown.html"}));
   EXPECT_EQ(run->failed(), 0);
@@ -482,11 +516,12 @@ TEST_F(RecoverRunTest, FailuresAreReportedWithTheirReasonAndTheRunGoesOn) {
   EXPECT_EQ(statusByFolder["Camera Roll"],
             std::vector<std::string>{"A file is missing or not what was expected"});
   EXPECT_EQ(statusByFolder["Photo Stream"], std::vector<std::string>{"Success"});
-  // The call's row was taken ("Success"); the document that should hold it was not written.
+  // The call's row was taken ("Success"); the page and the table that should hold it were not
+  // written.
   EXPECT_EQ(statusByFolder["CallHistory"],
-            (std::vector<std::string>{"Success", std::strerror(ENOTDIR)}));
-  EXPECT_EQ(run->failed(), 2);
-  EXPECT_EQ(run->reported(), 4);
+            (std::vector<std::string>{"Success", std::strerror(ENOTDIR), std::strerror(ENOTDIR)}));
+  EXPECT_EQ(run->failed(), 3);
+  EXPECT_EQ(run->reported(), 5);
 }
 
 TEST_F(RecoverRunTest, HostileNamesStayInsideTheDestination) {

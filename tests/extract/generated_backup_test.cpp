@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "platform/utf.h"
 #include "sqlite_reader/date_text.h"
@@ -179,7 +181,6 @@ TEST_P(GeneratedBackup, Messages) {
     SmsMessage m;
     m.rowId = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
     m.text = messageRows.Text(row, "text");
-    if (m.text.empty()) continue;
     m.handleId = static_cast<int32_t>(messageRows.Int(row, "handle_id").value_or(0));
     m.date = messageRows.Date2001(row, "date", false);
     m.isFromMe = messageRows.Get(row, "is_from_me") == 1 ? 1 : 0;
@@ -189,7 +190,7 @@ TEST_P(GeneratedBackup, Messages) {
         break;
       }
     }
-    m.contactName = NaiveName(contacts, m.address);
+    if (m.address.size() > 4) m.contactName = NaiveName(contacts, m.address);
     // The first attachment (in reading order) whose first link names this message.
     for (const json* a : attachmentRows.Live()) {
       if (attachmentRows.Text(a, "filename").empty()) continue;
@@ -205,9 +206,14 @@ TEST_P(GeneratedBackup, Messages) {
         break;
       }
     }
-    expected.push_back(std::move(m));
+    // A message needs a text or an attachment.
+    if (!m.text.empty() || !m.attachmentName.empty()) expected.push_back(std::move(m));
   }
   SortByDate(expected);
+  // The attachment-only message of every profile is among them.
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const SmsMessage& m) {
+    return m.text.empty() && !m.attachmentName.empty();
+  }));
 
   Conversations conversations;
   uint64_t highest = 0;
@@ -229,6 +235,16 @@ TEST_P(GeneratedBackup, Messages) {
   EXPECT_GT(named, 0u);
   EXPECT_GT(attached, 0u);
   EXPECT_TRUE(conversations.count(999999));  // a handle key that matches no handle
+  // The short code "612" is a piece of a contact's number, yet nobody's name.
+  size_t shortCode = 0;
+  for (const auto& [handle, list] : conversations) {
+    for (const SmsMessage& m : list) {
+      if (m.address != u"612") continue;
+      ++shortCode;
+      EXPECT_EQ(m.contactName, u"") << "conversation " << handle;
+    }
+  }
+  EXPECT_GT(shortCode, 0u);
 }
 
 TEST_P(GeneratedBackup, Contacts) {
@@ -321,17 +337,16 @@ TEST_P(GeneratedBackup, WhatsApp) {
   const KeyRows messageRows(g, "whatsapp", "ZWAMESSAGE"),
       sessionRows(g, "whatsapp", "ZWACHATSESSION"), memberRows(g, "whatsapp", "ZWAGROUPMEMBER"),
       mediaRows(g, "whatsapp", "ZWAMEDIAITEM");
-  const auto cut = [](const std::u16string& id, bool onlyWithAt) {
+  const auto cut = [](const std::u16string& id) {
     const size_t at = id.find(u'@');
-    if (at == std::u16string::npos) return onlyWithAt ? std::u16string() : id;
-    return id.substr(0, at);
+    return at == std::u16string::npos ? id : id.substr(0, at);
   };
   std::vector<WaMember> members;
   for (const json* row : memberRows.Live()) {
     WaMember m;
     m.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
     m.sessionId = memberRows.Int(row, "ZCHATSESSION").value_or(0);
-    m.memberId = cut(memberRows.Text(row, "ZMEMBERJID"), false);
+    m.memberId = cut(memberRows.Text(row, "ZMEMBERJID"));
     m.memberName = memberRows.Text(row, "ZCONTACTNAME");
     members.push_back(std::move(m));
   }
@@ -339,7 +354,7 @@ TEST_P(GeneratedBackup, WhatsApp) {
   for (const json* row : sessionRows.Live()) {
     WaSession s;
     s.key = static_cast<uint32_t>((*row)["rowid"].get<int64_t>());
-    s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"), true);
+    s.partnerId = cut(sessionRows.Text(row, "ZCONTACTJID"));
     s.title = sessionRows.Text(row, "ZPARTNERNAME");
     sessions.push_back(std::move(s));
   }
@@ -370,7 +385,7 @@ TEST_P(GeneratedBackup, WhatsApp) {
   });
   const size_t groupSenders =
       std::count_if(expected.begin(), expected.end(), [](const WaMessage& m) {
-        return m.isFromMe == 0 && m.memberId >= 2 && !m.senderName.empty() &&
+        return m.isFromMe == 0 && m.memberId != 0 && !m.senderName.empty() &&
                m.senderName != m.chatTitle;
       });
   SortByDate(expected);
@@ -389,6 +404,25 @@ TEST_P(GeneratedBackup, WhatsApp) {
     seen += mine.size();
   }
   EXPECT_EQ(seen, expected.size());
+
+  // Every group message of a member is signed with that member's name and number, straight
+  // from the rows the generator wrote; the first member (key 1) included.
+  std::map<int64_t, std::pair<std::u16string, std::u16string>> memberOf;
+  for (const json* row : memberRows.Live())
+    memberOf[(*row)["rowid"].get<int64_t>()] = {memberRows.Text(row, "ZCONTACTNAME"),
+                                                cut(memberRows.Text(row, "ZMEMBERJID"))};
+  std::set<int64_t> signers;
+  for (const auto& [session, list] : chats) {
+    for (const WaMessage& m : LiveOnly(list)) {
+      if (m.isFromMe != 0 || m.memberId == 0) continue;
+      const auto member = memberOf.find(m.memberId);
+      ASSERT_NE(member, memberOf.end()) << m.memberId;
+      EXPECT_EQ(m.senderName, member->second.first) << m.memberId;
+      EXPECT_EQ(m.senderId, member->second.second) << m.memberId;
+      signers.insert(m.memberId);
+    }
+  }
+  EXPECT_TRUE(signers.count(1)) << "no message of the first member";
 }
 
 // Texts of the deleted rows of `table` whose record bytes all survive in the file.

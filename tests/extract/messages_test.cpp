@@ -46,7 +46,8 @@ std::string MessagesDb(const std::string& schema) {
   AddMessage(db, 3, "Same second, read later", 1, "200");
   AddMessage(db, 4, "Nobody's handle", 99, "50");
   AddMessage(db, 5, "Short address", 3, "10");
-  AddMessage(db, 6, nullptr, 2, "20");  // an attachment alone: no message
+  AddMessage(db, 6, nullptr, 2, "20");   // an attachment alone: shown with its attachment
+  AddMessage(db, 11, nullptr, 1, "60");  // neither text nor attachment: no message
   AddMessage(db, 7, "Two files", 2, "30");
   AddMessage(db, 8, "Date too wide", 2, "1099511627776");  // a 6-byte integer
   AddMessage(db, 9, "To Carol", 4, "5");
@@ -70,9 +71,10 @@ const std::vector<std::string> kLive = {
     "0|0|3|1|2001-01-01 00:03:20|+15551234567|Alice Jones|Same second, read later|",
     // partner 2: the undated message first; only the first attachment names a message
     "0|0|8|2||+442071234567|Bob|Date too wide|",
+    "0|0|6|2|2001-01-01 00:00:20|+442071234567|Bob||~/Library/SMS/only.jpg",
     "0|0|7|2|2001-01-01 00:00:30|+442071234567|Bob|Two files|~/Library/SMS/Attachments/a.jpg",
-    // partner 3: "555" is found inside the first contact's phone text
-    "0|0|5|3|2001-01-01 00:00:10|555|Alice Jones|Short address|",
+    // partner 3: "555" lies inside the first contact's phone text, but a short code is nobody's
+    "0|0|5|3|2001-01-01 00:00:10|555||Short address|",
     "0|0|9|4|2001-01-01 00:00:05|+15559876543|Carol|To Carol|",
     // a handle key that matches no handle
     "0|0|4|99|2001-01-01 00:00:50|||Nobody's handle|",
@@ -97,7 +99,7 @@ TEST_P(MessagesOfBothLayouts, JoinsSortsGroupsAndRecoversTheDeletedMessage) {
   uint64_t highest = 0;
   ASSERT_EQ(extractMessages(conversations, path, {}, AddressBookPath(), highest), kOk);
   EXPECT_EQ(Live(conversations), kLive);
-  EXPECT_EQ(highest, 9u);
+  EXPECT_EQ(highest, 11u);
   if (!RecoveryFindsDeletedRows()) GTEST_SKIP() << "this build recovers no deleted rows";
   // The deleted message joins its conversation, address and contact like a live one.
   const std::string deleted =

@@ -39,7 +39,7 @@ void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandl
         break;
       }
     }
-    m.contactName = NaiveName(contacts, m.address);
+    m.contactName = m.address.size() > 4 ? NaiveName(contacts, m.address) : std::u16string();
     if (m.rowId == 0) continue;
     for (const SmsAttachment& a : attachments) {
       if (a.messageId == m.rowId) {
@@ -48,6 +48,8 @@ void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandl
       }
     }
   }
+  std::erase_if(messages,
+                [](const SmsMessage& m) { return m.text.empty() && m.attachmentName.empty(); });
 }
 
 void NaiveNotes(std::vector<NoteEntry>& bodies, std::vector<NoteEntry> titles) {
@@ -97,7 +99,7 @@ void NaiveWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession
       if (m.isFromMe == 1) {
         m.senderName = u"Me";
         m.senderId.clear();
-      } else if (m.memberId >= 2) {
+      } else if (m.memberId != 0) {
         for (const WaMember& g : members) {
           if (g.key == m.memberId) {
             m.senderName = g.memberName;

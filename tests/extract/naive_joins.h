@@ -20,7 +20,8 @@ size_t NaiveFirstContaining(const std::vector<ContactEntry>& contacts,
 // That contact's name; empty when there is none or `address` is empty.
 std::u16string NaiveName(const std::vector<ContactEntry>& contacts, const std::u16string& address);
 
-// Links attachments to messages, then fills address, contact name and attachment name.
+// Links attachments to messages, then fills address, contact name (for addresses longer than 4
+// characters) and attachment name; drops messages left with neither text nor attachment.
 void NaiveMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle>& handles,
                    std::vector<SmsAttachment>& attachments,
                    const std::vector<AttachmentLink>& links,

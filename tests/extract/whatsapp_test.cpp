@@ -56,8 +56,8 @@ TEST(WhatsApp, EndToEnd) {
                        "0|1|2|2001-01-01 00:02:35|Me||Mine in the group|" + group,
                        // media without text shows its path; the one without a media item is gone
                        "0|0|2|2001-01-01 00:02:40|Dad|15550000003|Media/photo.jpg|" + group,
-                       // an identifier without an at sign gives no partner
-                       "0|0|3|2001-01-01 00:00:10|||status text|||",
+                       // an identifier without an at sign is the partner's identifier whole
+                       "0|0|3|2001-01-01 00:00:10||status|status text||status|",
                    }));
 }
 

@@ -50,15 +50,18 @@ TEST(MessageDecoder, LiveRowsOfTheIos6LayoutMatchTheLibrary) {
       "INSERT INTO message(guid, text, handle_id, date, is_from_me) VALUES"
       " ('G1', 'hello', 1, 0, 1),"                // handle 1 and date 0: the constants one and zero
       " ('G2', 'grüße 中文', -1, 400000000, 0),"  // -1 is stored as the one-byte 0xFF
-      " ('G3', '', 1, 5, 0),"                     // empty text: not kept
-      " ('G4', NULL, 1, 5, 0),"                   // attachment only: not kept
+      " ('G3', '', 1, 5, 0),"                     // empty text: kept, the join decides
+      " ('G4', NULL, 1, 5, 0),"                   // may carry an attachment: kept
       " ('G5', 'late', 300, 123456789012, 1)");   // six-byte date: no date text
   // An ill-formed text does not cost a live row: the bad byte shows as U+FFFD.
   db.exec("INSERT INTO message(guid, text, handle_id) VALUES ('G6', CAST(x'61ff62' AS TEXT), 1)");
   db.close();
   const auto messages = ReadLive<SmsMessage>(db.path(), "message", decodeMessageRow);
-  ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[3].text, u"a\uFFFDb");
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[5].text, u"a\uFFFDb");
+  EXPECT_EQ(messages[2].text, u"");
+  EXPECT_EQ(messages[3].text, u"");
+  EXPECT_EQ(messages[3].rowId, 4u);
   EXPECT_EQ(messages[0].text, u"hello");
   EXPECT_EQ(messages[0].handleId, 1);
   EXPECT_EQ(messages[0].isFromMe, 1u);
@@ -68,8 +71,8 @@ TEST(MessageDecoder, LiveRowsOfTheIos6LayoutMatchTheLibrary) {
   EXPECT_EQ(messages[1].handleId, 255);
   EXPECT_EQ(messages[1].date, DateText2001(400000000));
   EXPECT_EQ(messages[1].isFromMe, 0u);
-  EXPECT_EQ(messages[2].text, u"late");
-  EXPECT_EQ(messages[2].date, u"");
+  EXPECT_EQ(messages[4].text, u"late");
+  EXPECT_EQ(messages[4].date, u"");
   for (const auto& m : messages)
     EXPECT_EQ(m.deleted, 0u);
 
@@ -144,6 +147,11 @@ TEST(MessageDecoder, CandidateWithAndWithoutItsFirstColumn) {
   const std::string cut = HeaderlessRecord(cols).substr(0, HeaderlessRecord(cols).size() - 5);
   SmsMessage c;
   EXPECT_NE(DecodeBytes<SmsMessage>(reader, decodeMessageRow, cut, RowMode::kCandidate, c), 0);
+  // A recovered record without text is no message (a live row may carry an attachment).
+  cols[1] = Null();
+  const std::string empty = HeaderlessRecord(cols) + std::string(40, '\0');
+  SmsMessage d;
+  EXPECT_NE(DecodeBytes<SmsMessage>(reader, decodeMessageRow, empty, RowMode::kCandidate, d), 0);
 }
 
 TEST(Decoders, TextRules) {
@@ -234,7 +242,7 @@ TEST(Decoders, CallsContactsNotesAndWhatsApp) {
   ASSERT_EQ(DecodeBytes<WaSession>(reader, decodeWaSessionRow, session("4917612345@s.whatsapp.net"),
                                    RowMode::kCell, withAt),
             0);
-  EXPECT_EQ(noAt.partnerId, u"");
+  EXPECT_EQ(noAt.partnerId, u"4917612345");  // a bare number is the partner's identifier
   EXPECT_EQ(withAt.partnerId, u"4917612345");
   EXPECT_EQ(withAt.key, 5u);
 

@@ -1,0 +1,96 @@
+#include "results/export/readable_tables.h"
+
+#include "platform/utf.h"
+#include "results/export/table_rows.h"
+#include "results/export/time_text.h"
+
+namespace qm {
+namespace {
+
+std::string U8(std::u16string_view text) {
+  return Utf16ToUtf8(text);
+}
+
+const char* YesNo(uint32_t deleted) {
+  return deleted != 0 ? "Yes" : "No";
+}
+
+std::string AttachmentCell(const ShownAttachments& attachments, size_t i, std::string_view folder) {
+  if (i >= attachments.size() || attachments[i].name.empty()) return {};
+  const ShownAttachment& a = attachments[i];
+  if (a.link.empty()) return U8(a.name) + " (not in the backup)";
+  return folder.empty() ? a.link : std::string(folder) + "/" + a.link;
+}
+
+// A received message's sender as the page shows it: the name unless it is unknown.
+std::u16string_view ShownName(std::u16string_view name) {
+  return name == u"Unknown" ? std::u16string_view() : name;
+}
+
+}  // namespace
+
+CsvTable MessagesTable() {
+  return CsvTable({"Conversation", "Date", "Direction", "Name", "Phone or address", "Text",
+                   "Attachment", "Deleted"});
+}
+
+void AddMessages(CsvTable& table, std::u16string_view conversation, std::string_view folder,
+                 const std::vector<SmsMessage>& messages, const ShownAttachments& attachments) {
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const SmsMessage& m = messages[i];
+    table.Add({U8(conversation), IsoLocalDate(m.date), m.isFromMe ? "Sent" : "Received",
+               U8(ShownName(m.contactName)), U8(m.address), U8(m.text),
+               AttachmentCell(attachments, i, folder), YesNo(m.deleted)});
+  }
+}
+
+CsvTable WhatsAppTable() {
+  return CsvTable(
+      {"Chat", "Date", "Direction", "Sender", "Sender number", "Text", "Attachment", "Deleted"});
+}
+
+void AddChat(CsvTable& table, std::u16string_view chat, std::string_view folder,
+             const std::vector<WaMessage>& messages, const ShownAttachments& attachments) {
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const WaMessage& m = messages[i];
+    const bool mine = m.isFromMe != 0;
+    table.Add({U8(chat), IsoLocalDate(m.date), mine ? "Sent" : "Received",
+               mine ? "Me" : U8(ShownName(m.senderName)), mine ? "" : U8(m.senderId), U8(m.text),
+               AttachmentCell(attachments, i, folder), YesNo(m.deleted)});
+  }
+}
+
+CsvTable CallsTable() {
+  return CsvTable(
+      {"Name", "Phone number", "Date", "Type", "Duration", "Duration in seconds", "Deleted"});
+}
+
+void AddCall(CsvTable& table, const CallEntry& call) {
+  const std::u16string duration = call.duration > 0 ? DurationText(call.duration)
+                                  : call.isIncoming ? u"Missed"
+                                                    : u"Canceled";
+  table.Add({U8(call.contactName), U8(call.address), IsoLocalDate(call.date),
+             call.isIncoming ? "Incoming" : "Outgoing", U8(duration), std::to_string(call.duration),
+             YesNo(call.deleted)});
+}
+
+CsvTable NotesTable() {
+  return CsvTable({"Title", "Date", "Text", "Deleted"});
+}
+
+void AddNote(CsvTable& table, const NoteEntry& note) {
+  table.Add({U8(note.title), IsoLocalDate(note.date), U8(note.body), YesNo(note.deleted)});
+}
+
+CsvTable ContactsTable() {
+  return CsvTable(
+      {"Name", "Phone numbers", "Email", "Address", "URL", "Social profile", "Company", "Deleted"});
+}
+
+void AddContact(CsvTable& table, const ContactEntry& contact) {
+  table.Add({U8(contact.name), U8(contact.phones), U8(contact.email), U8(contact.postalAddress),
+             U8(contact.homePage), U8(contact.socialProfile), U8(contact.company),
+             YesNo(contact.deleted)});
+}
+
+}  // namespace qm
