@@ -5,6 +5,7 @@
 #include "cli/command_registry.h"
 #include "engine/backup_info.h"
 #include "platform/files.h"
+#include "platform/inside_file.h"
 
 namespace qm::cli {
 namespace {
@@ -16,14 +17,19 @@ struct InfoOptions {
 
 void RunInfo(const InfoOptions& opt) {
   BackupInfo info;
-  if (LoadBackupInfoFromFolder(info, Utf8ToUtf16(opt.folder)) != 0) {
-    Fail("no backup in " + opt.folder + ": cannot open its Info.plist");
+  InsideRefusal why = InsideRefusal::kNone;
+  if (LoadBackupInfoFromFolder(info, Utf8ToUtf16(opt.folder), &why) != 0) {
+    Fail("no backup in " + opt.folder + ": cannot open its Info.plist" +
+         (IsHostileEntry(why) ? " (" + std::string(InsideRefusalText(why)) + ")" : ""));
     return;
   }
   const std::string folder = Utf16ToUtf8(info.folderPath);
-  const char* manifest = FileExists(JoinPath(folder, "Manifest.db"))     ? "Manifest.db"
-                         : FileExists(JoinPath(folder, "Manifest.mbdb")) ? "Manifest.mbdb"
-                                                                         : "";
+  const auto holds = [&folder](const char* name) {
+    return ProbeInsideFolder(folder, name) == InsideRefusal::kNone;
+  };
+  const char* manifest = holds("Manifest.db")     ? "Manifest.db"
+                         : holds("Manifest.mbdb") ? "Manifest.mbdb"
+                                                  : "";
   if (opt.json) {
     nlohmann::json j = BackupSummaryJson(info);
     j["manifest"] = manifest;

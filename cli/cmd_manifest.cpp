@@ -9,6 +9,7 @@
 #include "engine/manifest_db.h"
 #include "engine/manifest_mbdb.h"
 #include "platform/files.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
 
 namespace qm::cli {
@@ -36,18 +37,25 @@ void RunManifest(const ManifestOptions& opt) {
   std::string folder = opt.folder;
   while (folder.size() > 1 && folder.back() == '/')
     folder.pop_back();
-  const std::string db = JoinPath(folder, "Manifest.db");
-  const std::string mbdb = JoinPath(folder, "Manifest.mbdb");
-  const bool hasDb = FileExists(db);
-  if (!hasDb && !FileExists(mbdb)) {
+  // Whatever lies there is taken as the manifest; only a regular file inside the folder is read.
+  const bool hasDb = ProbeInsideFolder(folder, "Manifest.db") != InsideRefusal::kMissing;
+  const std::string name = hasDb ? "Manifest.db" : "Manifest.mbdb";
+  const InsideFile file = OpenInsideFolder(folder, name);
+  if (file.refusal() == InsideRefusal::kMissing) {
     Fail("no backup in " + folder + ": neither Manifest.db nor Manifest.mbdb");
+    return;
+  }
+  if (!file.ok()) {
+    Fail(JoinPath(folder, name) +
+         " is not read: " + std::string(InsideRefusalText(file.refusal())));
     return;
   }
   ManifestList list;
   size_t skipped = 0;
-  const int rc = hasDb ? LoadManifestDb(db, list, &skipped) : LoadManifestMbdb(mbdb, list);
+  const int rc =
+      hasDb ? LoadManifestDb(file.path(), list, &skipped) : LoadManifestMbdb(file.path(), list);
   if (rc != kOk) {
-    Fail((hasDb ? db : mbdb) + " " + Reason(rc));
+    Fail(JoinPath(folder, name) + " " + Reason(rc));
     return;
   }
   if (skipped > 0) {

@@ -214,6 +214,12 @@ void RunScan(const ScanCommandOptions& opt) {
     for (const auto& [category, code] : results.categoryResults)
       if (options.Has(category)) categoryResults[std::string(CategoryName(category))] = code;
     out["category_results"] = categoryResults;
+    json skipped = json::array();
+    for (const SkippedFile& file : results.skippedFiles)
+      skipped.push_back({{"file", file.file},
+                         {"device_file", file.deviceFile},
+                         {"reason", std::string(file.Reason())}});
+    out["skipped_files"] = skipped;
     std::ofstream file(opt.jsonFile, std::ios::binary | std::ios::trunc);
     file << out.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
     if (!file) {

@@ -15,6 +15,7 @@
 #include "cli/backup_summary.h"
 #include "engine/scan_worker.h"
 #include "platform/files.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 
@@ -113,8 +114,10 @@ bool ParseCategories(const std::string& list, ScanOptions& options) {
 bool LoadBackupFolder(const std::string& folder, BackupInfo& info) {
   std::error_code error;
   const std::string absolute = std::filesystem::absolute(folder, error).lexically_normal();
-  if (error || LoadBackupInfoFromFolder(info, Utf8ToUtf16(absolute)) != 0) {
-    Fail("no backup in " + folder + ": cannot open its Info.plist");
+  InsideRefusal why = InsideRefusal::kNone;
+  if (error || LoadBackupInfoFromFolder(info, Utf8ToUtf16(absolute), &why) != 0) {
+    Fail("no backup in " + folder + ": cannot open its Info.plist" +
+         (IsHostileEntry(why) ? " (" + std::string(InsideRefusalText(why)) + ")" : ""));
     return false;
   }
   return true;
@@ -196,6 +199,10 @@ bool IsDatabaseCategory(ScanCategory c) {
 std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options) {
   std::vector<std::string> warnings;
   const ScanResults& results = session.results;
+  for (const SkippedFile& skipped : results.skippedFiles) {
+    const std::string device = skipped.deviceFile.empty() ? "" : " (" + skipped.deviceFile + ")";
+    warnings.push_back("skipped " + skipped.file + device + ": " + std::string(skipped.Reason()));
+  }
   const int open = results.openResult;
   // An encrypted backup that was not decrypted has its own message (DecryptionFailure, or the
   // wrong password): the categories that follow could only fail.
@@ -205,11 +212,10 @@ std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOpti
                        ScanReasonOf(open) + "); the files it lists are missing from the results");
   for (const auto& [category, result] : results.categoryResults) {
     if (result == kOk || result == kStopped || !options.Has(category)) continue;
-    // A database the backup does not hold (an app never installed) is no fault of the backup.
-    if (IsDatabaseCategory(category)) {
-      const std::string path = session.engine.DatabasePath(category);
-      if (!FileExists(path) && !DirectoryExists(path)) continue;
-    }
+    // A database the backup does not hold (an app never installed) is no fault of the backup;
+    // anything else in its place (a link, a FIFO, ...) is.
+    if (IsDatabaseCategory(category) && !EntryExists(session.engine.DatabasePath(category)))
+      continue;
     warnings.push_back(std::string(CategoryName(category)) + ": not read in full (code " +
                        std::to_string(result) + ": " + ScanReasonOf(result) + ")");
   }

@@ -42,9 +42,10 @@ std::string ScanReasonOf(int code);
 // reason than a wrong password or a stop. Empty when there is no such failure.
 std::string DecryptionFailure(const ScanSession& session);
 
-// What the scan could not read, a line each: the manifest of a backup that opened without it,
-// and every category of `options` whose step ended with an error, unless its database is simply
-// not in the backup. Empty when all was read.
+// What the scan could not read, a line each: every file it skipped for being no regular file of
+// the backup ("skipped <file> (<device file>): <reason>"), the manifest of a backup that opened
+// without it, and every category of `options` whose step ended with an error, unless its
+// database is simply not in the backup. Empty when all was read.
 std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOptions& options);
 
 }  // namespace qm::cli

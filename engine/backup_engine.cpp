@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "engine/file_extract.h"
+#include "engine/file_ids.h"
 #include "engine/manifest_db.h"
 #include "engine/manifest_mbdb.h"
 #include "engine/working_root.h"
@@ -21,10 +22,6 @@ constexpr char16_t kManifestDbName[] = u"Manifest.db";
 constexpr char16_t kDecryptedManifestName[] = u"Manifest.db-decypted";
 constexpr char16_t kManifestMbdbName[] = u"Manifest.mbdb";
 
-std::string InFolder(const std::u16string& folder, std::u16string_view name) {
-  return JoinPath(Utf16ToUtf8(folder), Utf16ToUtf8(name));
-}
-
 // True when `path` names an entry strictly inside `folder` (which ends with '/'), with no ".."
 // component that could lead back out of it.
 bool LiesInside(const std::string& path, const std::string& folder) {
@@ -37,6 +34,34 @@ bool LiesInside(const std::string& path, const std::string& folder) {
     start = end + 1;
   }
   return true;
+}
+
+// A folder itself, not a link to one.
+bool IsRealFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `path` relative to `folder` (both UTF-8, the folder without a trailing '/'); empty when the
+// path does not lie below the folder by its text.
+std::string RelativeTo(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.size() <= folder.size() + 1 || !path.starts_with(folder) ||
+      path[folder.size()] != '/')
+    return {};
+  return path.substr(folder.size() + 1);
+}
+
+// The device file a backup file stands for: a database of the standard categories, or the
+// manifest's entry of the file ID that names it.
+std::string DeviceFileOf(const ManifestList& manifest, std::string_view relative) {
+  const size_t slash = relative.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? relative : relative.substr(slash + 1);
+  for (const FixedFile& fixed : kFixedFiles)
+    if (fixed.fileId == name) return std::string(fixed.key);
+  for (const ManifestEntry& entry : manifest)
+    if (entry.fileID == name) return entry.key;
+  return {};
 }
 
 // Removes a file or link, never a folder.
@@ -96,7 +121,10 @@ int BackupEngine::Open(const std::u16string& password) {
   backupFiles.clear();
   backupFolders.clear();
   manifest.clear();
-  hasManifestDb = FileExists(InFolder(currentFolder, kManifestDbName));
+  skippedFiles.clear();
+  // A link or anything else named Manifest.db marks the layout too; it is refused when read.
+  hasManifestDb = ProbeInsideFolder(Utf16ToUtf8(currentFolder), Utf16ToUtf8(kManifestDbName)) !=
+                  InsideRefusal::kMissing;
 
   std::u16string outputFolder;
   if (selected.encrypted) {
@@ -106,7 +134,7 @@ int BackupEngine::Open(const std::u16string& password) {
     uint64_t bytes = 0;
     ListFolderEntries(selected.folderPath, entries, bytes);
     for (const std::u16string& entry : entries) {
-      if (DirectoryExists(Utf16ToUtf8(entry)))
+      if (IsRealFolder(Utf16ToUtf8(entry)))
         ListFolderEntries(entry, backupFiles, bytes);
       else
         backupFiles.push_back(entry);
@@ -122,23 +150,10 @@ int BackupEngine::Open(const std::u16string& password) {
   }
   if (answer != kOk) return answer;
 
-  int result = kOk;
-  if (hasManifestDb) {
-    // The tool writes the decrypted manifest into its output folder; the backup folder is only
-    // ever read.
-    const std::string decrypted =
-        outputFolder.empty() ? std::string() : InFolder(outputFolder, kDecryptedManifestName);
-    const std::string plain = InFolder(currentFolder, kManifestDbName);
-    if (!FileExists(plain))
-      result = kInvalidInput;
-    else
-      result =
-          LoadManifestDb(!decrypted.empty() && FileExists(decrypted) ? decrypted : plain, manifest);
-  } else {
-    const std::string mbdb = InFolder(currentFolder, kManifestMbdbName);
-    result = FileExists(mbdb) ? LoadManifestMbdb(mbdb, manifest) : kInvalidInput;
-  }
-
+  const int result = LoadManifest(outputFolder);
+  // Files the tool skipped were named before the manifest could say what they stand for.
+  for (SkippedFile& skipped : skippedFiles)
+    if (skipped.deviceFile.empty()) skipped.deviceFile = DeviceFileOf(manifest, skipped.file);
   if (!outputFolder.empty()) {
     currentFolder = outputFolder;
     selected.folderPath = outputFolder;
@@ -146,6 +161,52 @@ int BackupEngine::Open(const std::u16string& password) {
   progress += step;
   answer = Report(progress);
   return answer != kOk ? answer : result;
+}
+
+int BackupEngine::LoadManifest(const std::u16string& outputFolder) {
+  const std::u16string name = hasManifestDb ? kManifestDbName : kManifestMbdbName;
+  InsideFile file = OpenBackupFile(currentFolder + u"/" + name);
+  if (file.refusal() == InsideRefusal::kMissing) return kInvalidInput;
+  if (!file.ok()) return kManifestOpen;
+  if (!hasManifestDb) return LoadManifestMbdb(file.path(), manifest);
+  // The tool writes the decrypted manifest into its output folder; the backup folder is only
+  // ever read.
+  if (!outputFolder.empty()) {
+    InsideFile decrypted =
+        OpenInsideFolder(Utf16ToUtf8(outputFolder), Utf16ToUtf8(kDecryptedManifestName));
+    if (decrypted.ok()) file = std::move(decrypted);
+  }
+  return LoadManifestDb(file.path(), manifest);
+}
+
+InsideFile BackupEngine::OpenBackupFile(const std::u16string& path, std::string_view deviceFile,
+                                        bool note) {
+  const std::string folder = Utf16ToUtf8(currentFolder);
+  const std::string relative = RelativeTo(folder, Utf16ToUtf8(path));
+  InsideFile file = OpenInsideFolder(folder, relative);
+  if (note && IsHostileEntry(file.refusal()))
+    NoteSkipped(relative.empty() ? Utf16ToUtf8(path) : relative, deviceFile, file.refusal());
+  return file;
+}
+
+InsideRefusal BackupEngine::ProbeBackupFile(const std::u16string& path) const {
+  const std::string folder = Utf16ToUtf8(currentFolder);
+  return ProbeInsideFolder(folder, RelativeTo(folder, Utf16ToUtf8(path)));
+}
+
+std::string BackupEngine::ReaderPath(const std::string& path, InsideFile& file, bool note) {
+  if (path.empty()) return {};
+  file = OpenBackupFile(Utf8ToUtf16(path), {}, note);
+  return file.path();
+}
+
+void BackupEngine::NoteSkipped(std::string relative, std::string_view deviceFile,
+                               InsideRefusal refusal) {
+  for (const SkippedFile& skipped : skippedFiles)
+    if (skipped.file == relative) return;
+  std::string device(deviceFile);
+  if (device.empty()) device = DeviceFileOf(manifest, relative);
+  skippedFiles.push_back(SkippedFile{std::move(relative), std::move(device), refusal});
 }
 
 void BackupEngine::CleanUp() {
@@ -186,13 +247,14 @@ BackupLayout BackupEngine::Layout() const {
 std::u16string BackupEngine::PathOf(std::string_view fileId) const {
   BackupLayout layout = Layout();
   std::u16string path = BackupFilePath(layout, fileId);
-  if (layout.encrypted || path.empty() || FileExists(Utf16ToUtf8(path))) return path;
+  if (layout.encrypted || path.empty() || ProbeBackupFile(path) != InsideRefusal::kMissing)
+    return path;
   // Backups copied between tools do not always keep the layout their manifest implies: a file
   // missing where the layout puts it is looked for in the other layout before it counts as
-  // missing.
+  // missing. Whatever lies there, a link included, is taken: it is refused when it is read.
   layout.hasManifestDb = !layout.hasManifestDb;
   std::u16string other = BackupFilePath(layout, fileId);
-  return FileExists(Utf16ToUtf8(other)) ? other : path;
+  return ProbeBackupFile(other) != InsideRefusal::kMissing ? other : path;
 }
 
 int BackupEngine::Report(int value) const {

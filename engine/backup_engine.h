@@ -15,7 +15,9 @@
 #include "engine/media_records.h"
 #include "engine/progress_callback.h"
 #include "engine/scan_category.h"
+#include "engine/skipped_file.h"
 #include "platform/folder_claim.h"
+#include "platform/inside_file.h"
 
 namespace qm {
 
@@ -87,6 +89,19 @@ class BackupEngine {
   int ExportMessagesCsv(const std::string& destination);
   int ExportContactsCsv(const std::string& destination);
 
+  // Opens the backup file at `path` (inside the current folder) for a reader. Only a regular
+  // file that lies inside the folder is opened (platform/inside_file.h); a link, FIFO, socket,
+  // device or folder in its place is not, and with `note` it is added to `skippedFiles`, named
+  // by `deviceFile` or, when that is empty, by the manifest.
+  InsideFile OpenBackupFile(const std::u16string& path, std::string_view deviceFile = {},
+                            bool note = true);
+  // What lies at `path` inside the current folder, without opening it or following a link.
+  InsideRefusal ProbeBackupFile(const std::u16string& path) const;
+  // The path a reader is to open for the backup file at `path` (UTF-8): the checked file's own
+  // path while `file` stays open; empty when nothing readable lies there, so the reader finds
+  // it missing.
+  std::string ReaderPath(const std::string& path, InsideFile& file, bool note = true);
+
   // The layout that BackupFilePath needs for the current backup.
   BackupLayout Layout() const;
   // The path of the backup file `fileId` in the current backup; empty for an invalid ID. A plain
@@ -105,6 +120,9 @@ class BackupEngine {
   std::vector<std::u16string> backupFiles;  // files of the backup being decrypted, then the
                                             // decrypted working files
   ManifestList manifest;
+  // The files of the backup that the last Open and scan did not read, each once, in the order
+  // met (the decryption tool's included).
+  SkippedFiles skippedFiles;
   ProgressCallback callback = nullptr;
   void* callbackUser = nullptr;
   uint64_t totalBytes = 0;  // sum of entry sizes of the last folder listing
@@ -129,6 +147,16 @@ class BackupEngine {
   // Adds half a step when a database category has ended and reports it. Returns `result`, or the
   // callback's answer when `result` is 0.
   int FinishDatabaseCategory(int result);
+
+  // Adds the file at `relative` (inside the backup folder) to `skippedFiles` unless it is there
+  // already.
+  void NoteSkipped(std::string relative, std::string_view deviceFile, InsideRefusal refusal);
+  // Notes the files of the tool's "Skipped:" lines in `text`, the next piece of its output;
+  // `pending` keeps the start of a line that is not complete yet.
+  void NoteToolLines(std::string& pending, std::string_view text);
+  // Loads the manifest of the current folder into `manifest` (`outputFolder`: where an
+  // encrypted backup's decrypted manifest lies, or empty). Returns the reader's code.
+  int LoadManifest(const std::u16string& outputFolder);
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "platform/app_data.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
 #include "platform/time_zone.h"
 #include "platform/utf.h"
@@ -53,11 +54,15 @@ std::string Utf8Path(const std::u16string& path) {
   return Utf16ToUtf8(path);
 }
 
-// The contacts database of a backup starts with "SQLite format 3" unless it is enciphered.
-bool HasSqliteHeader(const std::string& path, bool& opened) {
+// The contacts database of a backup starts with "SQLite format 3" unless it is enciphered. Only a
+// regular file inside the folder counts as there.
+bool HasSqliteHeader(const std::string& folder, const std::string& relative, bool& opened) {
+  const InsideFile file = OpenInsideFolder(folder, relative);
+  opened = false;
+  if (!file.ok()) return false;
   std::string head;
   constexpr int kEnough = 1;
-  const int rc = ReadFileChunks(path, 512, [&](std::string_view chunk) {
+  const int rc = ReadFileChunks(file.path(), 512, [&](std::string_view chunk) {
     head.assign(chunk);
     return kEnough;
   });
@@ -144,10 +149,22 @@ bool ListFolderEntries(const std::u16string& folder, std::vector<std::u16string>
   return true;
 }
 
+namespace {
+
+// Reads folder/Info.plist when it is a regular file inside the folder.
+int ReadFolderInfoPlist(const std::u16string& folder, BackupInfo& info, InsideRefusal* why) {
+  const InsideFile file = OpenInsideFolder(Utf8Path(folder), kInfoPlistName);
+  if (why != nullptr) *why = file.refusal();
+  if (!file.ok()) return kInvalidInput;
+  return ReadInfoPlistFile(file.path(), info);
+}
+
+}  // namespace
+
 int LoadBackupInfos(const BackupFolders& engine, std::vector<BackupInfo>& out) {
   for (const std::u16string& folder : engine.folders) {
     BackupInfo info;
-    if (ReadInfoPlistFile(JoinPath(Utf8Path(folder), kInfoPlistName), info) != kOk) continue;
+    if (ReadFolderInfoPlist(folder, info, nullptr) != kOk) continue;
     info.folderPath = folder;
     info.encrypted = ProbeEncrypted(folder);
     out.push_back(std::move(info));
@@ -155,15 +172,13 @@ int LoadBackupInfos(const BackupFolders& engine, std::vector<BackupInfo>& out) {
   return kOk;
 }
 
-int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder) {
+int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder, InsideRefusal* why) {
   std::u16string path = folder;
   while (path.size() > 1 && path.back() == u'/')
     path.pop_back();
   BackupInfo info;
   info.folderPath = path;
-  if (ReadInfoPlistFile(JoinPath(Utf8Path(path), kInfoPlistName), info) != kOk) {
-    return kInvalidInput;
-  }
+  if (ReadFolderInfoPlist(path, info, why) != kOk) return kInvalidInput;
   info.encrypted = ProbeEncrypted(path);
   out = std::move(info);
   return kOk;
@@ -172,16 +187,15 @@ int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder) {
 bool ProbeEncrypted(const std::u16string& folder) {
   const std::string base = Utf8Path(folder);
   const std::string id(kAddressBookFileId);
-  const std::string twoLevel = JoinPath(base, id.substr(0, 2) + "/" + id);
-  const std::string flat = JoinPath(base, id);
-  const bool hasManifestDb = FileExists(JoinPath(base, "Manifest.db"));
+  const std::string twoLevel = id.substr(0, 2) + "/" + id;
+  const bool hasManifestDb = ProbeInsideFolder(base, "Manifest.db") != InsideRefusal::kMissing;
   // The layout the manifest implies first; a backup copied between tools may use the other one,
   // and an encrypted backup taken for a plain one would be read as garbage without a password.
   for (const std::string& candidate :
-       {hasManifestDb ? twoLevel : flat, hasManifestDb ? flat : twoLevel}) {
+       {hasManifestDb ? twoLevel : id, hasManifestDb ? id : twoLevel}) {
     bool opened = false;
-    bool plain = HasSqliteHeader(candidate, opened);
-    if (!opened) plain = HasSqliteHeader(candidate + ".mddata", opened);
+    bool plain = HasSqliteHeader(base, candidate, opened);
+    if (!opened) plain = HasSqliteHeader(base, candidate + ".mddata", opened);
     if (opened) return !plain;
   }
   return false;

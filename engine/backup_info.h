@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/inside_file.h"
+
 namespace qm {
 
 // One discovered backup. A new record has every string empty and `encrypted` false.
@@ -42,14 +44,16 @@ int DiscoverBackups(BackupFolders& engine);
 bool ListFolderEntries(const std::u16string& folder, std::vector<std::u16string>& list,
                        uint64_t& byteTotal);
 
-// Appends a record to `out` for each folder of `engine` whose Info.plist can be opened, in
-// order; the others are left out. Returns 0.
+// Appends a record to `out` for each folder of `engine` whose Info.plist can be opened (a regular
+// file inside the folder), in order; the others are left out. Returns 0.
 int LoadBackupInfos(const BackupFolders& engine, std::vector<BackupInfo>& out);
 
 // Reads the Info.plist of a folder the user chose. Returns kInvalidInput, leaving `out`
-// untouched, when folder/Info.plist cannot be opened; otherwise `out` becomes a new record for
-// the folder (trailing '/' removed) and 0 is returned.
-int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder);
+// untouched, when folder/Info.plist cannot be opened or is no regular file inside the folder (a
+// link, FIFO, ...; `why`, when given, says which); otherwise `out` becomes a new record for the
+// folder (trailing '/' removed) and 0 is returned. The folder itself may be a link.
+int LoadBackupInfoFromFolder(BackupInfo& out, const std::u16string& folder,
+                             InsideRefusal* why = nullptr);
 
 // True when the backup's contacts database exists but does not start with the SQLite header
 // (compared without case): an encrypted backup stores it enciphered. The database is looked for

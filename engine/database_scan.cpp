@@ -1,6 +1,8 @@
 // The database categories. Each extractor fills its container from the category's database,
 // found by its fixed file ID (WhatsApp's through the manifest). Messages, contacts, call history
-// and notes add half a step to the progress when they end, WhatsApp a whole step.
+// and notes add half a step to the progress when they end, WhatsApp a whole step. Every database
+// is opened and checked here (BackupEngine::ReaderPath); the extractors read the checked file
+// through its own path, and find a refused one missing.
 #include <algorithm>
 
 #include "engine/backup_engine.h"
@@ -30,8 +32,10 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
   messagesByChat.clear();
   const ProgressReport report{callback, callbackUser, progress, step / 2};
   uint64_t highest = static_cast<uint64_t>(messagesLimit);
-  const int rc = extractMessages(messagesByChat, DatabasePath(ScanCategory::kMessages), report,
-                                 DatabasePath(ScanCategory::kContacts), highest);
+  InsideFile sms, book;
+  const int rc =
+      extractMessages(messagesByChat, ReaderPath(DatabasePath(ScanCategory::kMessages), sms),
+                      report, ReaderPath(DatabasePath(ScanCategory::kContacts), book), highest);
   KeepLimit(messagesLimit, highest);
   for (auto& [handle, list] : messagesByChat) {
     std::vector<SmsMessage>& into = messages[handle];
@@ -42,25 +46,32 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
 
 int BackupEngine::ScanContacts(ContactList& contacts) {
   uint64_t highest = static_cast<uint64_t>(contactsLimit);
-  const int rc = extractContacts(DatabasePath(ScanCategory::kContacts), contacts, highest);
+  InsideFile book;
+  const int rc =
+      extractContacts(ReaderPath(DatabasePath(ScanCategory::kContacts), book), contacts, highest);
   KeepLimit(contactsLimit, highest);
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanCallHistory(CallList& calls) {
-  const int rc = extractCalls(calls, DatabasePath(ScanCategory::kCallHistory),
-                              DatabasePath(ScanCategory::kContacts));
+  InsideFile store, book;
+  const int rc = extractCalls(calls, ReaderPath(DatabasePath(ScanCategory::kCallHistory), store),
+                              ReaderPath(DatabasePath(ScanCategory::kContacts), book));
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanNotes(NoteList& notes) {
-  return FinishDatabaseCategory(extractNotes(DatabasePath(ScanCategory::kNotes), notes));
+  InsideFile file;
+  return FinishDatabaseCategory(
+      extractNotes(ReaderPath(DatabasePath(ScanCategory::kNotes), file), notes));
 }
 
 int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   // The engine's map gathers the chats; the caller's container gets a copy.
   whatsAppChats.clear();
-  const int rc = extractWhatsApp(DatabasePath(ScanCategory::kWhatsApp), whatsAppChats);
+  InsideFile file;
+  const int rc =
+      extractWhatsApp(ReaderPath(DatabasePath(ScanCategory::kWhatsApp), file), whatsAppChats);
   for (const auto& [session, list] : whatsAppChats) {
     std::vector<WaMessage>& into = chats[session];
     into.insert(into.end(), list.begin(), list.end());
@@ -78,8 +89,9 @@ std::string BackupEngine::DatabasePath(ScanCategory category) const {
       return Utf16ToUtf8(PathOf(kAddressBookFileId));
     case ScanCategory::kCallHistory: {
       // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
-      const std::string store = Utf16ToUtf8(PathOf(kCallHistoryStoreFileId));
-      return FileExists(store) ? store : Utf16ToUtf8(PathOf(kCallHistoryDbFileId));
+      const std::u16string store = PathOf(kCallHistoryStoreFileId);
+      return Utf16ToUtf8(
+          ProbeBackupFile(store) != InsideRefusal::kMissing ? store : PathOf(kCallHistoryDbFileId));
     }
     case ScanCategory::kNotes:
       return Utf16ToUtf8(PathOf(kNotesFileId));
@@ -94,13 +106,16 @@ std::string BackupEngine::DatabasePath(ScanCategory category) const {
 
 // The table dumps number recovered rows after the highest key the scan met (or the default
 // limit before a scan); they never reuse a key of a live row either way.
+// They run beside a finished scan, which has already named what it skipped.
 int BackupEngine::ExportMessagesCsv(const std::string& destination) {
-  return dumpMessages(DatabasePath(ScanCategory::kMessages), destination,
+  InsideFile file;
+  return dumpMessages(ReaderPath(DatabasePath(ScanCategory::kMessages), file, false), destination,
                       static_cast<uint64_t>(std::max<int64_t>(messagesLimit, 0)));
 }
 
 int BackupEngine::ExportContactsCsv(const std::string& destination) {
-  return dumpContacts(DatabasePath(ScanCategory::kContacts), destination,
+  InsideFile file;
+  return dumpContacts(ReaderPath(DatabasePath(ScanCategory::kContacts), file, false), destination,
                       static_cast<uint64_t>(std::max<int64_t>(contactsLimit, 0)));
 }
 

@@ -3,8 +3,10 @@
 // The tool reads the password as the first line of its standard input (never from its command
 // line, which every user of the machine can read), decrypts the backup folder into the output
 // folder (flat, by file ID, "Manifest.db-decypted" for a Manifest.db backup) and prints a line
-// "Count: N" after each file, "Wrong password" when the password does not open the keybag. Its
-// exit status is 0 when something usable was written, 3 on a wrong password, 1 on failure.
+// "Count: N" after each file, "Wrong password" when the password does not open the keybag, and
+// "Skipped: <file>: <reason>" for a file of the backup folder that is no regular file of it (a
+// link, FIFO, ...), which it does not read. Its exit status is 0 when something usable was
+// written, 3 on a wrong password, 1 on failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +84,40 @@ int64_t CountIn(std::string_view text) {
   return ec == std::errc() && count > 0 ? count : 0;
 }
 
+// Reads a line "Skipped: <file>: <reason>" of the tool. False for any other line.
+bool ParseSkipLine(std::string_view line, std::string& file, InsideRefusal& refusal) {
+  constexpr std::string_view kTag = "Skipped: ";
+  if (!line.starts_with(kTag)) return false;
+  line.remove_prefix(kTag.size());
+  const size_t colon = line.rfind(": ");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view reason = line.substr(colon + 2);
+  for (const InsideRefusal r : {InsideRefusal::kNotRegular, InsideRefusal::kLinkOut,
+                                InsideRefusal::kLinkInside, InsideRefusal::kOutside}) {
+    if (InsideRefusalText(r) == reason) {
+      file = line.substr(0, colon);
+      refusal = r;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void BackupEngine::NoteToolLines(std::string& pending, std::string_view text) {
+  pending.append(text);
+  size_t start = 0;
+  for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string file;
+    InsideRefusal refusal;
+    if (ParseSkipLine(std::string_view(pending).substr(start, end - start), file, refusal))
+      NoteSkipped(std::move(file), {}, refusal);
+  }
+  pending.erase(0, start);
+  // A line longer than any the tool writes is no line of its own.
+  if (pending.size() > kReadChunk) pending.clear();
+}
 
 int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16string& outputFolder,
                                     const std::u16string& backupFolder) {
@@ -116,6 +151,7 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
   bool outputOpen = true;
   int shown = progress;  // the last value reported; a silent pass repeats it
   char buffer[kReadChunk + 1];
+  std::string pending;  // the start of a line not yet complete
   for (;;) {
     tool.PumpInput();
     const bool ended = tool.WaitForExit(kWaitMs);
@@ -144,6 +180,7 @@ int BackupEngine::RunDecryptionTool(const std::u16string& password, std::u16stri
     }
     buffer[n] = '\0';
     const std::string_view text(buffer, static_cast<size_t>(n));
+    NoteToolLines(pending, text);
     if (text.find("Wrong password") != std::string_view::npos) {
       result = kWrongPassword;
       break;

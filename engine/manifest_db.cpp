@@ -5,6 +5,7 @@
 #include "engine/backup_path.h"
 #include "platform/status.h"
 #include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/extract/read_only_vfs.h"
 
 namespace qm {
 namespace {
@@ -39,7 +40,7 @@ int LoadManifestDb(const std::string& path, ManifestList& out, size_t* skipped) 
   if (skipped != nullptr) *skipped = 0;
   sqlite3* db = nullptr;
   const int openRc = sqlite3_open_v2(SqliteImmutableUri(path).c_str(), &db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyVfsName());
   if (openRc != SQLITE_OK) {
     sqlite3_close(db);
     return openRc;

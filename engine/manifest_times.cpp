@@ -9,9 +9,11 @@
 #include "engine/backup_engine.h"
 #include "engine/backup_path.h"
 #include "platform/files.h"
+#include "platform/inside_file.h"
 #include "platform/plist_depth.h"
 #include "platform/utf.h"
 #include "sqlite_reader/extract/library_probe.h"
+#include "sqlite_reader/extract/read_only_vfs.h"
 
 namespace qm {
 namespace {
@@ -88,11 +90,12 @@ bool ManifestTimes::OpenDatabase() {
   triedDatabase_ = true;
   const std::string folder = Utf16ToUtf8(engine_.currentFolder);
   // An encrypted backup is read from the tool's output folder, which holds the decrypted copy.
-  const std::string path = JoinPath(
+  // Only a regular file inside the folder is read; the library opens that very file.
+  const InsideFile file = OpenInsideFolder(
       folder, Utf16ToUtf8(engine_.selected.encrypted ? kDecryptedManifestName : kManifestDbName));
-  if (!FileExists(path)) return false;
-  if (sqlite3_open_v2(SqliteImmutableUri(path).c_str(), &db_,
-                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK ||
+  if (!file.ok()) return false;
+  if (sqlite3_open_v2(SqliteImmutableUri(file.path()).c_str(), &db_,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyVfsName()) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, "select file from Files where fileID = ?;", -1, &query_, nullptr) !=
           SQLITE_OK) {
     sqlite3_finalize(query_);

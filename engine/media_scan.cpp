@@ -6,7 +6,6 @@
 #include "engine/backup_engine.h"
 #include "engine/content_type.h"
 #include "engine/media_names.h"
-#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 #include "sqlite_reader/record_sort.h"
@@ -34,15 +33,15 @@ struct Candidate {
   uint32_t size = 0;           // low 32 bits of the file size
 };
 
-// Looks up the backup file of `entry`. False when the file does not exist.
-bool Examine(const BackupEngine& engine, const ManifestEntry& entry, Candidate& out) {
+// Looks up the backup file of `entry`. False when it is missing or no regular file of the backup
+// (the engine then names it among the skipped files).
+bool Examine(BackupEngine& engine, const ManifestEntry& entry, Candidate& out) {
   out.path = engine.PathOf(entry.fileID);
   if (out.path.empty()) return false;
-  const std::string path = Utf16ToUtf8(out.path);
-  const std::optional<uint64_t> size = FileSize(path);
-  if (!size) return false;
-  out.size = static_cast<uint32_t>(*size);
-  out.extension = DetectContentType(path);
+  const InsideFile file = engine.OpenBackupFile(out.path, entry.key);
+  if (!file.ok()) return false;
+  out.size = static_cast<uint32_t>(file.size());
+  out.extension = DetectContentType(file.path());
   return true;
 }
 

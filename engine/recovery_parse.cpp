@@ -1,7 +1,9 @@
 #include "engine/recovery_parse.h"
 
 #include "engine/file_extract.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
+#include "platform/utf.h"
 
 namespace qm {
 
@@ -71,15 +73,32 @@ int CLocalBuckupRecovery::ScanWhatsApp(WhatsAppChats& chats) {
   return engine_->ScanWhatsApp(chats);
 }
 
+// A file is copied out only when it is a regular file that lies inside the scanned folder; it is
+// then read through its checked descriptor (platform/inside_file.h).
 int CLocalBuckupRecovery::ExtractForPreview(const std::u16string& source, std::u16string& tempPath,
                                             ProgressCallback callback, void* user) {
   QM_REQUIRE_ENGINE();
-  return qm::ExtractForPreview(engine_->workFolder, source, tempPath, callback, user);
+  const InsideFile file =
+      OpenPathInsideFolder(Utf16ToUtf8(engine_->currentFolder), Utf16ToUtf8(source));
+  if (!file.ok()) return kInvalidInput;
+  return qm::ExtractForPreview(engine_->workFolder, Utf8ToUtf16(file.path()), tempPath, callback,
+                               user);
 }
 
 int CLocalBuckupRecovery::CopyOut(const std::u16string& source, const std::u16string& destination,
                                   CopyProgressCallback callback, void* user) {
-  return qm::CopyOut(source, destination, callback, user);
+  QM_REQUIRE_ENGINE();
+  const InsideFile file =
+      OpenPathInsideFolder(Utf16ToUtf8(engine_->currentFolder), Utf16ToUtf8(source));
+  if (!file.ok()) {
+    if (callback != nullptr) callback(user, 100, kInvalidInput, destination);
+    return kInvalidInput;
+  }
+  return qm::CopyOut(Utf8ToUtf16(file.path()), destination, callback, user);
+}
+
+SkippedFiles CLocalBuckupRecovery::Skipped() const {
+  return engine_ != nullptr ? engine_->skippedFiles : SkippedFiles();
 }
 
 int CLocalBuckupRecovery::ExportMessagesCsv(const std::string& destination) {

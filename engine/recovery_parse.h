@@ -51,6 +51,9 @@ class IPhoneRecoveryParse {
   virtual int ExportChatTextC(const std::u16string& a, const std::u16string& b,
                               const std::u16string& c, ProgressCallback callback, void* user) = 0;
   virtual ~IPhoneRecoveryParse() = default;
+
+  // Beyond the fixed operations: the files of the backup that the last scan did not read.
+  virtual SkippedFiles Skipped() const { return {}; }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -88,6 +91,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
                       ProgressCallback, void*) override {
     return 0;
   }
+  SkippedFiles Skipped() const override;
 
  private:
   BackupEngine* engine_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/category_containers.h"
 #include "engine/media_records.h"
 #include "engine/scan_category.h"
+#include "engine/skipped_file.h"
 
 namespace qm {
 
@@ -30,6 +31,9 @@ struct ScanResults {
   // two categories gives both its result. A category whose database is missing or cannot be
   // read is listed with no records; its code here tells why.
   std::map<ScanCategory, int> categoryResults;
+  // The files of the backup the scan did not read because they are no regular files of it
+  // (links, FIFOs, sockets, devices, folders), each with its reason.
+  SkippedFiles skippedFiles;
 
   void Clear() { *this = ScanResults(); }
 };

@@ -149,6 +149,7 @@ int RunScanWorker(IPhoneRecoveryParse& source, const ScanOptions& options,
     worker.Post(kMsgRefreshTree, 0);
     r = worker.RunCategories(r);
   }
+  results.skippedFiles = source.Skipped();
   if (r != kWrongPassword) worker.Post(kMsgScanFinished, 0);
   control.FinishScan(r);
   return r;

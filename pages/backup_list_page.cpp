@@ -72,11 +72,15 @@ void CItunesBackupVrtWnd::Next() {
   main_->SelectStep(2);
 }
 
-void CItunesBackupVrtWnd::SelectFolder() {
+void CItunesBackupVrtWnd::SelectFolder() { OpenFolder(QString()); }
+
+void CItunesBackupVrtWnd::OpenFolder(QString folder) {
   for (;;) {
-    QString folder = PickFolder(
-        main_,
-        QStringLiteral("Select the iTunes Backup File from other folder to recover your data."));
+    if (folder.isEmpty()) {
+      folder = PickFolder(
+          main_,
+          QStringLiteral("Select the iTunes Backup File from other folder to recover your data."));
+    }
     if (folder.isEmpty()) return;
     if (LoadBackupInfoFromFolder(main_->ScanPage().SelectedBackup(), folder.toStdU16String()) ==
         0) {
@@ -93,6 +97,7 @@ void CItunesBackupVrtWnd::SelectFolder() {
     int answer = box->ShowModal();
     box->Release();
     if (answer != kResultOk) return;
+    folder.clear();
   }
 }
 

@@ -22,6 +22,10 @@ class CItunesBackupVrtWnd : public CBaseVrtWnd {
 
   void Next();          // "BtnNext1", or a double click on a row
   void SelectFolder();  // "BtnSelDir"
+  // Opens `folder` as "BtnSelDir" opens a chosen one: a backup goes on to step 2; otherwise the
+  // user is asked whether to try again, with the folder picker. An empty folder starts with the
+  // picker.
+  void OpenFolder(QString folder);
 
  private:
   void FillList();

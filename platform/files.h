@@ -11,6 +11,7 @@ namespace qm {
 
 bool FileExists(const std::string& path);       // a regular file (or a link to one)
 bool DirectoryExists(const std::string& path);  // a directory (or a link to one)
+bool EntryExists(const std::string& path);      // anything, a link itself included
 
 // Size in bytes of a regular file; nullopt when it cannot be examined.
 std::optional<uint64_t> FileSize(const std::string& path);

@@ -3,13 +3,15 @@
 # its committed seed corpus (fuzz/corpus/<target>/). Any crash, leak, out-of-memory or time-out
 # fails the run, as does a target in fuzz/ without a program.
 # FUZZ_TOTAL_SECONDS (default 150) is shared among the targets, at least 5 seconds each;
-# FUZZ_SECONDS sets the time per target instead. FUZZ_BUILD names the build folder.
+# FUZZ_SECONDS sets the time per target instead. FUZZ_BUILD names the build folder; with
+# FUZZ_BUILD_ONLY=1 the targets are built and not run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 ls fuzz/fuzz_*.cpp >/dev/null 2>&1 || { echo "fuzz: no targets"; exit 0; }
 build="${FUZZ_BUILD:-build-fuzz}"
 CC=clang CXX=clang++ bash scripts/build.sh "$build" -DQM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${FUZZ_BUILD_ONLY:-0}" = 1 ]; then exit 0; fi
 names=()
 for src in fuzz/fuzz_*.cpp; do names+=("$(basename "$src" .cpp)"); done
 total="${FUZZ_TOTAL_SECONDS:-150}"

@@ -12,8 +12,9 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format ccache
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev
-  xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata chromium
+  xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata chromium mplayer
   fonts-wqy-microhei fonts-noto-color-emoji
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,8 @@
 #include "shell/language_store.h"
 
+#include <QStandardPaths>
+
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "shell/program_directory.h"
 
@@ -18,6 +21,19 @@ QString FromBytes(const std::string& s) {
   return QString::fromUtf8(s.data(), s.size());
 }
 
+QString UserConfigFile() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return base.isEmpty() ? QString() : base + QStringLiteral("/quellmira/config.ini");
+}
+
+// The default language that the INI file at `path` names; empty when it names none.
+QString DefaultLanguageIn(const QString& path) {
+  if (path.isEmpty()) return QString();
+  IniFile config;
+  if (config.Load(Bytes(path)) != 0) return QString();
+  return FromBytes(config.ReadString("DefaultLanguage", "Default", "", kLanguageNameMaxUnits));
+}
+
 }  // namespace
 
 LanguageStore& LanguageStore::Instance() {
@@ -34,6 +50,7 @@ LanguageStore& LanguageStore::ResetInstance(const QString& programDir) {
 
 LanguageStore::LanguageStore(const QString& programDir)
     : configPath_(programDir + QStringLiteral("config.ini")),
+      userConfigPath_(UserConfigFile()),
       languagesDir_(programDir + QStringLiteral("Languages/")) {
   ReadCurrentLanguage();
   IniFile config;
@@ -49,6 +66,8 @@ LanguageStore::LanguageStore(const QString& programDir)
 }
 
 void LanguageStore::ReadCurrentLanguage() {
+  current_ = DefaultLanguageIn(userConfigPath_);
+  if (!current_.isEmpty()) return;
   IniFile config;
   config.Load(Bytes(configPath_));
   current_ =
@@ -66,7 +85,15 @@ QString LanguageStore::Text(LanguageSection& section, const QString& key) {
 }
 
 int LanguageStore::SetLanguage(const QString& fileName) {
-  int rc = IniWriteString(Bytes(configPath_), "DefaultLanguage", "Default", Bytes(fileName));
+  const bool userChose = !DefaultLanguageIn(userConfigPath_).isEmpty();
+  int rc = 0;
+  if (!userChose)
+    rc = IniWriteString(Bytes(configPath_), "DefaultLanguage", "Default", Bytes(fileName));
+  if ((userChose || rc != 0) && !userConfigPath_.isEmpty()) {
+    const std::string user = Bytes(userConfigPath_);
+    MakeDirectories(user.substr(0, user.rfind('/')), 0700);
+    rc = IniWriteString(user, "DefaultLanguage", "Default", Bytes(fileName));
+  }
   ReadCurrentLanguage();
   LoadLanguageFile();
   return rc;

@@ -1,4 +1,8 @@
 // The texts of the user interface: the current language file, chosen in config.ini.
+//
+// config.ini lies beside the program. An installed program's folder is not the user's to write:
+// there, the user's choice of language is kept in a config.ini of the user's own
+// ($XDG_CONFIG_HOME/quellmira/), whose default language then wins over the program's.
 #pragma once
 
 #include <QString>
@@ -46,11 +50,14 @@ class LanguageStore {
   const QString& CurrentLanguage() const { return current_; }
   const std::vector<LanguageEntry>& Languages() const { return languages_; }
   const QString& ConfigPath() const { return configPath_; }
+  const QString& UserConfigPath() const { return userConfigPath_; }
   const QString& LanguagesDir() const { return languagesDir_; }
 
   // Stores `fileName` as the default language in config.ini (only that key changes), reads it
-  // back and reloads the texts. The language list is not read again. Returns 0 or the write's
-  // error code (the texts are reloaded either way from what config.ini then holds).
+  // back and reloads the texts. The language list is not read again. The user's own config.ini
+  // is written when it already names a language, or when the program's cannot be written.
+  // Returns 0 or the write's error code (the texts are reloaded either way from what the files
+  // then hold).
   int SetLanguage(const QString& fileName);
 
  private:
@@ -58,6 +65,7 @@ class LanguageStore {
   void LoadLanguageFile();
 
   QString configPath_;
+  QString userConfigPath_;
   QString languagesDir_;
   QString current_;
   std::vector<LanguageEntry> languages_;

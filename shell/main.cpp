@@ -1,5 +1,7 @@
 // quellmira: the desktop program.
 //
+// Command line: `quellmira [FOLDER]` opens a backup folder at once (as "Select" does, then step
+// 2); --version and --help print and leave without a display.
 // Start-up: one copy per user (a later copy raises the first one's window, or says that the
 // program is running when that window is not up yet), then the main window and the event loop.
 // Shutdown: the preview players are ended and the temporary preview files deleted.
@@ -7,6 +9,8 @@
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
 
 #include "platform/app_data.h"
 #include "shell/main_wnd.h"
@@ -14,6 +18,7 @@
 #include "shell/screenshots.h"
 #include "shell/shutdown.h"
 #include "shell/single_instance.h"
+#include "shell/start_arguments.h"
 
 namespace {
 
@@ -31,16 +36,40 @@ void CleanUp() {
   if (qm::AppDataFolder(appData) == 0) qm::DeletePreviewFiles(appData);
 }
 
+// --version and --help need no display: they are answered before the application object exists.
+bool AnsweredWithoutDisplay(int argc, char** argv) {
+  QStringList raw;
+  for (int i = 0; i < argc; ++i)
+    raw.push_back(QString::fromLocal8Bit(argv[i]));
+  const qm::StartRequest request = qm::ParseStartArguments(raw);
+  if (request.action == qm::StartRequest::Action::kVersion) {
+    std::fputs(qm::VersionText().toLocal8Bit().constData(), stdout);
+    return true;
+  }
+  if (request.action == qm::StartRequest::Action::kHelp) {
+    std::fputs(qm::UsageText().toLocal8Bit().constData(), stdout);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredWithoutDisplay(argc, argv)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(qm::kMainWindowTitle));
 
-  // A hidden option for the screenshot script: draw the windows into PNG files and leave.
-  const QStringList args = QApplication::arguments();
-  if (qsizetype at = args.indexOf(QStringLiteral("--screenshot")); at >= 0) {
-    return qm::TakeScreenshots(at + 1 < args.size() ? args[at + 1] : QStringLiteral("."));
+  // The arguments without Qt's own options (-platform, -style, ...).
+  const qm::StartRequest request = qm::ParseStartArguments(QApplication::arguments());
+  if (request.action == qm::StartRequest::Action::kError) {
+    std::fprintf(stderr, "quellmira: %s\n%s", request.error.toLocal8Bit().constData(),
+                 qm::UsageText().toLocal8Bit().constData());
+    return 2;
+  }
+  // The screenshot script draws the windows into PNG files and leaves.
+  if (request.action == qm::StartRequest::Action::kScreenshots) {
+    return qm::TakeScreenshots(request.screenshotDir);
   }
 
   qm::SingleInstance instance(RuntimeFolder());
@@ -65,6 +94,10 @@ int main(int argc, char** argv) {
   }
   window->show();
   window->activateWindow();
+  if (!request.folder.isEmpty()) {
+    QTimer::singleShot(
+        0, window, [window, folder = request.folder] { window->BackupPage().OpenFolder(folder); });
+  }
   app.exec();
   CleanUp();
   return 0;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlite_reader/extract/read_only_vfs.h"
+
 namespace qm {
 
 std::string SqliteImmutableUri(const std::string& path) {
@@ -27,7 +29,7 @@ ProbeResult ProbeQuery(const std::string& path, const char* query) {
   ProbeResult result;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(SqliteImmutableUri(path).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyVfsName());
   if (rc != SQLITE_OK) {
     result.openError = rc;
     sqlite3_close(db);

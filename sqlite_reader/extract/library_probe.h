@@ -1,5 +1,6 @@
 // Asking the SQLite library which schema a database has. The library opens the file read-only
-// and immutable, so nothing (journal, lock or shared-memory file) is ever created beside it.
+// and immutable through the read-only VFS (read_only_vfs.h): exactly the file named, a regular
+// one, and nothing (journal, lock or shared-memory file) is ever looked for or created beside it.
 #pragma once
 
 #include <string>

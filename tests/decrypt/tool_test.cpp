@@ -348,6 +348,49 @@ TEST_F(ToolOnEncryptedBackup, DamagedFilesAreSkippedAndTheRestDecrypts) {
     EXPECT_EQ(rel.find(".part"), std::string::npos);
 }
 
+// A link, a FIFO or a socket in place of a backup file is not read, whatever it leads to: the
+// tool names it and decrypts the rest. A link in place of Manifest.plist ends the run.
+TEST_F(ToolOnEncryptedBackup, OtherFileTypesAreNamedAndNotRead) {
+  auto it = files_.begin();
+  while (it->second.empty())
+    ++it;
+  const std::string linkedOut = (it++)->first;
+  const std::string linkedIn = (it++)->first;
+  const std::string fifo = (it++)->first;
+  const std::string intact = (it++)->first;
+  const std::string outside = tmp_.Sub("outside-file");
+  fs::copy_file(EncPath(linkedOut), outside);  // the very bytes the backup held
+  fs::remove(EncPath(linkedOut));
+  fs::create_symlink(outside, EncPath(linkedOut));
+  fs::remove(EncPath(linkedIn));
+  fs::create_symlink(EncPath(intact), EncPath(linkedIn));
+  fs::remove(EncPath(fifo));
+  ASSERT_EQ(::mkfifo(EncPath(fifo).c_str(), 0600), 0);
+
+  const ToolRun run = RunTool({enc_, out_}, std::string(kPassword) + "\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto rel = [](const std::string& id) { return id.substr(0, 2) + "/" + id; };
+  EXPECT_THAT(run.lines, Contains("Skipped: " + rel(linkedOut) + ": a link out of the backup"));
+  EXPECT_THAT(run.lines,
+              Contains("Skipped: " + rel(linkedIn) + ": a link to another file of the backup"));
+  EXPECT_THAT(run.lines, Contains("Skipped: " + rel(fifo) + ": not a regular file"));
+  for (const auto& [id, bytes] : files_) {
+    const bool skipped = id == linkedOut || id == linkedIn || id == fifo;
+    EXPECT_EQ(fs::exists(out_ + "/" + id), !skipped) << id;
+    if (!skipped) {
+      EXPECT_EQ(ReadFileOrEmpty(out_ + "/" + id), bytes) << id;
+    }
+  }
+
+  const std::string plist = tmp_.Sub("outside-plist");
+  fs::rename(enc_ + "/Manifest.plist", plist);
+  fs::create_symlink(plist, enc_ + "/Manifest.plist");
+  const ToolRun refused = RunTool({enc_, out_}, std::string(kPassword) + "\n");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_THAT(refused.lines, Contains("Skipped: Manifest.plist: a link out of the backup"));
+  EXPECT_THAT(refused.output, HasSubstr("cannot read Manifest.plist"));
+}
+
 TEST_F(ToolOnEncryptedBackup, EncryptedManifestWithPlainFilesFailsCleanly) {
   // Manifest.plist (and Manifest.db) say encrypted, the files are plain.
   for (const auto& [id, bytes] : files_)

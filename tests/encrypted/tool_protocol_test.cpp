@@ -88,5 +88,30 @@ TEST(ToolProtocol, OutputAndExitStatusBecomeProgressAndResult) {
   }
 }
 
+// The tool's "Skipped:" lines, whole or cut between two reads, name the files of the backup it
+// did not read; every other line names none.
+TEST(ToolProtocol, SkippedLinesNameTheFilesTheToolDidNotRead) {
+  test::TempDir dir;
+  test::WriteFile(
+      dir / "bin/tool",
+      "#!/bin/sh\ncat >/dev/null\n"
+      "echo 'Skipped: 3d/3d0d7e5fb2ce288813306e4d4636395e047a3d28: not a regular file'\n"
+      "printf 'Count: 1\\nSkipped: Manifest.pl'; sleep 0.3\n"
+      "echo 'ist: a link out of the backup'\n"
+      "echo 'Skipped: x: something else'\necho 'Error: y: a link out of the backup'\n");
+  ::chmod((dir / "bin/tool").c_str(), 0755);
+  std::filesystem::create_directories(dir / "backup");
+  BackupEngine engine;
+  engine.toolFolder = dir / "bin/";
+  std::u16string output;
+  ASSERT_EQ(engine.RunDecryptionTool(u"pw", output, Utf8ToUtf16(dir / "backup")), kOk);
+  ASSERT_EQ(engine.skippedFiles.size(), 2u);
+  EXPECT_EQ(engine.skippedFiles[0].file, "3d/3d0d7e5fb2ce288813306e4d4636395e047a3d28");
+  EXPECT_EQ(engine.skippedFiles[0].deviceFile, "HomeDomain-Library/SMS/sms.db");
+  EXPECT_EQ(engine.skippedFiles[0].refusal, InsideRefusal::kNotRegular);
+  EXPECT_EQ(engine.skippedFiles[1].file, "Manifest.plist");
+  EXPECT_EQ(engine.skippedFiles[1].refusal, InsideRefusal::kLinkOut);
+}
+
 }  // namespace
 }  // namespace qm

@@ -62,6 +62,31 @@ class CliTest : public ::testing::Test {
   const std::string root_ = home_ / "data/Apple Computer/MobileSync/Backup";
 };
 
+TEST_F(CliTest, VersionHelpAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out;  // a text stdout holds
+    const char* err;  // a text stderr holds
+  } const cases[] = {
+      {{"--version"}, 0, "quellmira-cli " QM_VERSION_TEXT "\n", ""},
+      {{"--help"}, 0, "scan", ""},
+      {{"scan", "--help"}, 0, "--password-stdin", ""},
+      {{}, 2, "", "A subcommand is required"},
+      {{"list", "--bogus"}, 2, "", "--bogus"},
+      {{"scan"}, 2, "", "folder is required"},
+      {{"list", "surplus"}, 2, "", "surplus"},
+      {{"scan", home_ / "nothing", "--only", "reminders"}, 1, "", "unknown category"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(r.exitCode, c.exitCode) << what << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << what << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << what << "\n" << r.err;
+  }
+}
+
 TEST_F(CliTest, ListsBackups) {
   CliRun r = Cli({"list", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

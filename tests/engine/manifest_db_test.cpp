@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "engine/file_ids.h"
 #include "platform/dir_list.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
+#include "sqlite_reader/extract/library_probe.h"
 #include "tests/engine/test_support.h"
 
 namespace qm {
@@ -129,6 +135,44 @@ TEST(ManifestDb, OpensPathsWithUriCharacters) {
   ManifestList list;
   ASSERT_EQ(LoadManifestDb(path, list), kOk);
   ASSERT_EQ(list.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The SQLite library reads through the checked file's own path: the file that was checked, even
+// once its name is given to another database, and never a FIFO, for which it would wait.
+TEST(ManifestDb, ReadsTheCheckedFileAndNeverWaitsForAFifo) {
+  test::TempDir dir;
+  const std::string backup = dir / "backup";
+  std::filesystem::create_directories(backup);
+  MakeDb(backup + "/Manifest.db",
+         std::string(kFilesTable) +
+             "insert into Files values ('0123456789abcdef0123456789abcdef01234567','Mine','x',1,"
+             "null);");
+  MakeDb(dir / "other.db",
+         std::string(kFilesTable) +
+             "insert into Files values ('89abcdef0123456789abcdef0123456789abcdef','Other','y',1,"
+             "null);");
+  const InsideFile checked = OpenInsideFolder(backup, "Manifest.db");
+  ASSERT_TRUE(checked.ok());
+  std::filesystem::rename(dir / "other.db", backup + "/Manifest.db");
+  ManifestList list;
+  ASSERT_EQ(LoadManifestDb(checked.path(), list), kOk);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].key, "Mine-x");
+  // No journal, lock or WAL file appears beside it.
+  EXPECT_EQ(Names(backup), std::vector<std::string>{"Manifest.db"});
+
+  const std::string fifo = dir / "fifo.db";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_NE(LoadManifestDb(fifo, list), kOk);
+  EXPECT_NE(ProbeQuery(fifo, "select * from Files;").openError, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 }  // namespace

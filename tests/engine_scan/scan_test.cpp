@@ -2,7 +2,10 @@
 // stop, the scan protocol's messages, and an untouched backup folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -177,6 +180,55 @@ TEST(Scan, BothManifestsReadOnlyManifestDb) {
   EXPECT_TRUE(scan.engine.hasManifestDb);
   EXPECT_EQ(RunScanWorker(*scan.source, ScanOptions::All(), u"", scan.results, scan.control), kOk);
   CheckMedia(scan.results);
+}
+
+// Links, FIFOs and the like in place of backup files are not read: the scan names each one with
+// its device file and reason, and the data source copies nothing through them.
+TEST(Scan, OtherFileTypesAreSkippedNamedAndNeverCopied) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  const auto inFolder = [&](std::string_view domain, std::string_view path) {
+    const std::string id = test::TestBackup::FileIdOf(domain, path);
+    return backup.folder() + "/" + id.substr(0, 2) + "/" + id;
+  };
+  const std::string photo = inFolder("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
+  const std::string outside = dir / "outside.jpg";
+  test::WriteFile(outside, test::JpegExif(4000));
+  std::filesystem::remove(photo);
+  std::filesystem::create_symlink(outside, photo);
+  const std::string notes = inFolder("HomeDomain", "Library/Notes/notes.sqlite");
+  std::filesystem::remove(notes);
+  ASSERT_EQ(::mkfifo(notes.c_str(), 0600), 0);
+
+  Scan scan;
+  EXPECT_EQ(scan.Run(backup.folder(), ScanOptions::All()), kOk);
+  EXPECT_TRUE(scan.results.cameraRoll.empty());
+  EXPECT_EQ(scan.results.categoryResults.at(ScanCategory::kNotes), kInvalidInput);
+  ASSERT_EQ(scan.results.skippedFiles.size(), 2u);
+  const SkippedFile& link = scan.results.skippedFiles[0];
+  EXPECT_EQ(link.file, photo.substr(backup.folder().size() + 1));
+  EXPECT_EQ(link.deviceFile, "CameraRollDomain-Media/DCIM/100APPLE/IMG_0001.JPG");
+  EXPECT_EQ(link.Reason(), "a link out of the backup");
+  const SkippedFile& fifo = scan.results.skippedFiles[1];
+  EXPECT_EQ(fifo.deviceFile, "HomeDomain-Library/Notes/notes.sqlite");
+  EXPECT_EQ(fifo.Reason(), "not a regular file");
+
+  // A record's file that lies inside the folder is copied out; a link or a path outside is not.
+  ASSERT_EQ(scan.results.photoStream.size(), 2u);
+  const std::string dest = dir / "out";
+  EXPECT_EQ(
+      scan.source->CopyOut(scan.results.photoStream[0].path, U(dest + "/a.jpg"), nullptr, nullptr),
+      kOk);
+  EXPECT_EQ(FileSize(dest + "/a.jpg"), 1001u);
+  for (const std::string& source : {photo, outside, backup.folder() + "/../outside.jpg"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(scan.source->CopyOut(U(source), U(dest + "/b.jpg"), nullptr, nullptr), kInvalidInput);
+    EXPECT_FALSE(FileExists(dest + "/b.jpg"));
+    std::u16string temp;
+    EXPECT_EQ(scan.source->ExtractForPreview(U(source), temp, nullptr, nullptr), kInvalidInput);
+  }
 }
 
 TEST(Scan, NotesOnlyProgressAndMessages) {

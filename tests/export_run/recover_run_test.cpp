@@ -422,8 +422,9 @@ class PausingSource : public CLocalBuckupRecovery {
 };
 
 TEST_F(RecoverRunTest, CancelDuringALargeCopyStopsItAndWritesNothingMore) {
-  // A large file outside the backup stands for a long video.
-  const std::string big = out_ / "source/big.mov";
+  // A large file stands for a long video. Only files inside the scanned folder are copied out;
+  // this one goes again before the backup is compared with what it was.
+  const std::string big = s_->backup + "/big-video-file";
   test::WriteFile(big, std::string(4 << 20, 'v'));
   MediaFile video{4u << 20, u"big.mov", Utf8ToUtf16(big)};
   SelectionState selection;
@@ -452,6 +453,7 @@ TEST_F(RecoverRunTest, CancelDuringALargeCopyStopsItAndWritesNothingMore) {
   source.Resume();
   run.WaitDone();
   worker.join();
+  fs::remove(big);
 
   EXPECT_EQ(result, kStopped);
   EXPECT_TRUE(run.cancelled());
@@ -480,13 +482,16 @@ TEST_F(RecoverRunTest, AnEmptySelectionFinishesWithNothingWritten) {
 }
 
 TEST_F(RecoverRunTest, AnEmptyMediaFileIsCopiedButNotCounted) {
-  const std::string empty = out_ / "source/empty.jpg";
+  // Only files inside the scanned folder are copied out; this one goes again before the backup
+  // is compared with what it was.
+  const std::string empty = s_->backup + "/empty-media-file";
   test::WriteFile(empty, "");
   MediaFile file{0, u"empty.jpg", Utf8ToUtf16(empty)};
   SelectionState selection;
   selection.Add(file, ItemKind::kPhotoStream);
   const std::string dest = out_ / "export";
   auto run = Recover(selection, dest);
+  fs::remove(empty);
   EXPECT_EQ(FileSize(dest + "/Photo Stream/empty.jpg"), std::optional<uint64_t>(0));
   EXPECT_EQ(run->total(), 1);
   EXPECT_EQ(run->reported(), 0);

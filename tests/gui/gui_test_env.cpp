@@ -21,8 +21,9 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    // Backup discovery must not look into the real home folder.
+    // Backup discovery and the user's settings must not touch the real home folder.
     qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};
@@ -32,6 +33,7 @@ class QtEnvironment : public ::testing::Environment {
 
  private:
   QTemporaryDir dataHome_;
+  QTemporaryDir configHome_;
   std::unique_ptr<QApplication> app_;
 };
 

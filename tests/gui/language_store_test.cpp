@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QRegularExpression>
@@ -122,6 +123,36 @@ TEST(LanguageStoreTest, SetLanguageRewritesOnlyTheKeyAndReloads) {
   ASSERT_EQ(store.SetLanguage(QStringLiteral("German")), 0);
   EXPECT_EQ(folder.Read(QStringLiteral("config.ini")), after);
   EXPECT_EQ(menu[QStringLiteral("item_exit")], QStringLiteral("Beenden"));
+}
+
+// An installed program's config.ini is not the user's to write: the choice goes to the user's
+// own config.ini, which then wins, also for a new store and for later choices.
+TEST(LanguageStoreTest, ChoiceGoesToTheUsersConfigWhenTheProgramsCannotBeWritten) {
+  ProgramFolder folder;
+  const QByteArray program = folder.Read(QStringLiteral("config.ini"));
+  // The rewrite goes through config.ini.tmp: a folder of that name fails it, even for root.
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("config.ini.tmp")));
+  LanguageStore store(folder.path());
+  const QString user = store.UserConfigPath();
+  ASSERT_FALSE(user.isEmpty());
+  ASSERT_FALSE(QFile::exists(user));
+  const std::unique_ptr<const QString, void (*)(const QString*)> removeAfter(
+      &user, [](const QString* path) { QFile::remove(*path); });
+
+  ASSERT_EQ(store.SetLanguage(QStringLiteral("German")), 0);
+  EXPECT_EQ(store.CurrentLanguage(), QStringLiteral("German"));
+  EXPECT_EQ(folder.Read(QStringLiteral("config.ini")), program);
+  QFile userFile(user);
+  ASSERT_TRUE(userFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(userFile.readAll(), QByteArray("[DefaultLanguage]\nDefault=German\n"));
+  userFile.close();
+  EXPECT_EQ(LanguageStore(folder.path()).CurrentLanguage(), QStringLiteral("German"));
+
+  // With the program's file writable again, the user's choice still goes to the user's file.
+  ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("config.ini.tmp")));
+  ASSERT_EQ(store.SetLanguage(QStringLiteral("English")), 0);
+  EXPECT_EQ(store.CurrentLanguage(), QStringLiteral("English"));
+  EXPECT_EQ(folder.Read(QStringLiteral("config.ini")), program);
 }
 
 // Every message id the program shows, with the sections of the windows.

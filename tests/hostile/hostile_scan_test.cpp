@@ -43,6 +43,15 @@ Counts ParseCounts(const std::string& out) {
   return counts;
 }
 
+// Does `j` hold a string that contains `text`?
+bool Holds(const json& j, const std::string& text) {
+  if (j.is_string()) return j.get<std::string>().find(text) != std::string::npos;
+  if (j.is_structured())
+    for (const json& v : j)
+      if (Holds(v, text)) return true;
+  return false;
+}
+
 test::ChildRun Cli(std::vector<std::string> args, const fs::path& scratch, bool withPassword) {
   if (withPassword) args.push_back("--password-stdin");
   return test::RunWithLimit(std::string(QM_RUNTIME_DIR) + "/quellmira-cli", args, scratch.string(),
@@ -89,6 +98,11 @@ void ExpectExportStaysInside(const fs::path& caseDir, const fs::path& backup, bo
        ++it) {
     EXPECT_FALSE(it->is_symlink()) << it->path();
     EXPECT_TRUE(fs::canonical(it->path()).string().starts_with(inside)) << it->path();
+    // No byte of a file the backup only links to is exported.
+    std::string bytes;
+    if (it->is_regular_file() && ReadWholeFile(it->path(), bytes) == 0) {
+      EXPECT_EQ(bytes.find(mkbackup::kHostileDecoyMarker), std::string::npos) << it->path();
+    }
   }
 }
 
@@ -172,14 +186,46 @@ const std::map<std::string, std::string> kWarnings = {
     {"db-directory", "messages: not read in full"},
     {"db-missing", ""},  // a database the backup does not hold is no damage to warn of
     {"mbdb-bad-magic", "the manifest could not be read"},
+    {"link-out-sms", "messages: not read in full"},
+    {"link-inside-sms", "messages: not read in full"},
+    {"fifo-sms", "messages: not read in full"},
+    {"socket-sms", "messages: not read in full"},
+    {"dev-zero-sms", "messages: not read in full"},
+    {"link-out-manifestdb", "the manifest could not be read"},
     {"manifestdb-garbage", "the manifest could not be read"},
     {"manifestdb-no-files-table", "the manifest could not be read"},
+};
+
+// The reason a scan gives for the file each kind puts in place of a backup file; the scan names
+// exactly these files as skipped.
+const std::map<std::string, std::string> kSkipped = {
+    {"db-directory", "not a regular file"},
+    {"link-out-media", "a link out of the backup"},
+    {"link-out-sms", "a link out of the backup"},
+    {"link-out-manifestdb", "a link out of the backup"},
+    {"link-inside-sms", "a link to another file of the backup"},
+    {"fifo-sms", "not a regular file"},
+    {"socket-sms", "not a regular file"},
+    {"dev-zero-sms", "a link out of the backup"},
 };
 
 // Each warning names something the damage may have cost, and the JSON gives its code.
 void ExpectWarningsMatchDamage(const std::string& kind, const HostileCase& c,
                                const std::string& err, const json& scan) {
   const std::string tag = "quellmira-cli: warning: ";
+  const auto skipped = kSkipped.find(kind);
+  if (skipped != kSkipped.end()) {
+    EXPECT_NE(err.find(tag + "skipped "), std::string::npos) << "no file named as skipped";
+    if (scan.is_object()) {
+      ASSERT_EQ(scan.at("skipped_files").size(), 1u);
+      const json& file = scan["skipped_files"][0];
+      EXPECT_EQ(file.value("reason", ""), skipped->second);
+      EXPECT_FALSE(file.value("file", "").empty());
+      EXPECT_EQ(file.value("file", "").find(".."), std::string::npos);
+    }
+  } else if (scan.is_object()) {
+    EXPECT_TRUE(scan.at("skipped_files").empty()) << scan["skipped_files"].dump();
+  }
   if (const auto w = kWarnings.find(kind); w != kWarnings.end()) {
     if (w->second.empty()) {
       EXPECT_EQ(err.find(tag), std::string::npos);
@@ -190,6 +236,11 @@ void ExpectWarningsMatchDamage(const std::string& kind, const HostileCase& c,
   for (size_t at = err.find(tag); at != std::string::npos; at = err.find(tag, at + 1)) {
     const std::string line = err.substr(at + tag.size(), err.find('\n', at) - at - tag.size());
     const std::string category = line.substr(0, line.find(':'));
+    if (line.starts_with("skipped ")) {
+      ASSERT_NE(skipped, kSkipped.end()) << line;
+      EXPECT_TRUE(line.ends_with(": " + skipped->second)) << line;
+      continue;
+    }
     if (line.starts_with("the manifest")) {
       EXPECT_TRUE(Listed(c.mayLose, "camera_roll")) << line;
       if (scan.is_object()) {
@@ -224,8 +275,11 @@ CaseResult RunCase(const std::string& kind, bool exportToo = false) {
 
   CaseResult r;
   const bool password = kind.starts_with("keybag");
+  const auto started = std::chrono::steady_clock::now();
   r.run = Scan(backup, scratch.path(), password);
   const test::ChildRun& run = r.run;
+  // A FIFO, socket or device is never waited for: such a scan takes no longer than any other.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   SCOPED_TRACE(kind + "\nstdout:\n" + run.out + "\nstderr:\n" + run.err.substr(0, 4000));
   ExpectAnswered(run);
   if (c->outcome == HostileOutcome::kScans) {
@@ -240,7 +294,10 @@ CaseResult RunCase(const std::string& kind, bool exportToo = false) {
     r.scan = json::parse(text, nullptr, false);
     EXPECT_FALSE(r.scan.is_discarded()) << "the scan wrote broken JSON";
     ExpectPathsInside(r.scan, backup);
+    EXPECT_FALSE(Holds(r.scan, std::string(mkbackup::kHostileDecoyMarker)))
+        << "the scan read a file the backup only links to";
   }
+  EXPECT_EQ(run.out.find(mkbackup::kHostileDecoyMarker), std::string::npos);
   ExpectWarningsMatchDamage(kind.substr(0, kind.find(':')), *c, run.err, r.scan);
   if (run.exitCode == 0) {
     const Counts counts = ParseCounts(run.out);
@@ -272,7 +329,8 @@ TEST_P(HostileScan, EndsWithAResultAndKeepsWhatIsReadable) {
 std::vector<std::string> PlainKinds() {
   std::vector<std::string> kinds;
   for (const HostileCase& c : mkbackup::HostileCases())
-    if (!c.parameterized && c.kind != "names-hostile" && c.kind != "file-names-hostile")
+    if (!c.parameterized && c.kind != "names-hostile" && c.kind != "file-names-hostile" &&
+        c.kind != "link-out-info-plist")
       kinds.emplace_back(c.kind);
   return kinds;
 }
@@ -315,15 +373,6 @@ TEST(HostileParameterized, ManifestMbdbAbsentLengthInPlace) {
     RunCase("mbdb-ffff:" + std::to_string(n));
 }
 
-// Does `j` hold a string that contains `text`?
-bool Holds(const json& j, const std::string& text) {
-  if (j.is_string()) return j.get<std::string>().find(text) != std::string::npos;
-  if (j.is_structured())
-    for (const json& v : j)
-      if (Holds(v, text)) return true;
-  return false;
-}
-
 TEST(HostileNames, NamesAndTextsComeBackAsData) {
   const CaseResult r = RunCase("names-hostile", true);
   ASSERT_TRUE(r.scan.is_object());
@@ -339,6 +388,49 @@ TEST(HostileNames, NamesAndTextsComeBackAsData) {
   const json& calls = r.scan.at("call_history");
   EXPECT_TRUE(Holds(calls, "\xEF\xBF\xBD invalid UTF-8"));
   EXPECT_TRUE(Holds(calls, "ctl\x01\x02\x07\x08\x1b[2J"));
+}
+
+// A link out of the folder in place of Info.plist: the folder holds no backup, and the
+// decoy's name is shown nowhere.
+TEST(HostileLinks, InfoPlistLinkedOutOfTheFolderIsNoBackup) {
+  const CaseResult r = RunCase("link-out-info-plist");
+  EXPECT_NE(r.run.err.find("cannot open its Info.plist (a link out of the backup)"),
+            std::string::npos)
+      << r.run.err;
+  EXPECT_EQ(r.run.err.find(mkbackup::kHostileDecoyMarker), std::string::npos);
+}
+
+// People move their backups to another drive and link them back: a backup folder, or the
+// backup root, that is itself a link is found and scanned as usual.
+TEST(HostileLinks, LinkedBackupFolderAndRootScanAsUsual) {
+  const Baseline& base = BaselineOf(HostileBase::kDb);
+  test::TempDir dir, scratch;
+  const fs::path store = fs::path(dir.path()) / "other-drive";
+  const fs::path real = store / "00008030-000A1B2C3D4E5F60";
+  fs::create_directories(store);
+  fs::copy(base.backup, real, fs::copy_options::recursive);
+  const fs::path linkedFolder = fs::path(dir.path()) / "backup-link";
+  fs::create_symlink(real, linkedFolder);
+  const fs::path data = fs::path(dir.path()) / "data";
+  fs::create_directories(data / "Apple Computer/MobileSync");
+  fs::create_symlink(store, data / "Apple Computer/MobileSync/Backup");
+  const std::vector<std::pair<std::string, std::string>> env = {{"XDG_DATA_HOME", data.string()},
+                                                                {"HOME", dir.path()}};
+
+  const test::ChildRun list = test::RunWithLimit(std::string(QM_RUNTIME_DIR) + "/quellmira-cli",
+                                                 {"list", "--json"}, scratch.path(), kLimit, env);
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const json listed = json::parse(list.out);
+  ASSERT_EQ(listed.size(), 1u) << list.out;
+  const fs::path viaRoot = listed[0].at("folder").get<std::string>();
+
+  for (const fs::path& folder : {linkedFolder, viaRoot}) {
+    SCOPED_TRACE(folder.string());
+    const test::ChildRun run = Scan(folder, scratch.path(), false);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_EQ(ParseCounts(run.out), base.counts);
+  }
 }
 
 TEST(HostileNames, FileNamesStayInsideTheBackup) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/inside_file.h"
 #include "platform/status.h"
 #include "tools/decrypt/aes_key_wrap.h"
 #include "tools/decrypt/file_decrypt.h"
@@ -55,7 +56,7 @@ class LineLog {
 // One file to decrypt.
 struct FileJob {
   std::string fileId;
-  std::string sourcePath;
+  std::string relative;  // the backup file, inside the backup folder
   uint32_t keyClass = 0;
   std::string wrappedKey;
   PlainLength length;
@@ -78,9 +79,9 @@ class Decryptor {
     }
     if (int rc = Unlock(password)) return rc;
     std::vector<FileJob> jobs;
-    if (FileExists(JoinPath(backup_, "Manifest.db"))) {
+    if (Present("Manifest.db")) {
       if (int rc = ListFromManifestDb(&jobs)) return rc;
-    } else if (FileExists(JoinPath(backup_, "Manifest.mbdb"))) {
+    } else if (Present("Manifest.mbdb")) {
       if (int rc = ListFromMbdb(&jobs)) return rc;
     } else {
       return Fatal("the backup holds neither Manifest.db nor Manifest.mbdb");
@@ -100,6 +101,21 @@ class Decryptor {
     return kInvalidInput;
   }
 
+  // Whether anything lies at `relative` in the backup folder (a link included: it is refused
+  // when it is read).
+  bool Present(const std::string& relative) const {
+    return ProbeInsideFolder(backup_, relative) != InsideRefusal::kMissing;
+  }
+
+  // Opens a file of the backup folder: only a regular file inside it, never through a link. A
+  // file refused for what it is gets a line "Skipped: <file>: <reason>".
+  InsideFile OpenBackupFile(const std::string& relative) {
+    InsideFile file = OpenInsideFolder(backup_, relative);
+    if (IsHostileEntry(file.refusal()))
+      log_.Line("Skipped: " + relative + ": " + std::string(InsideRefusalText(file.refusal())));
+    return file;
+  }
+
   void Skip(const std::string& fileId, const std::string& reason) {
     log_.Line("Error: " + fileId + ": " + reason + "; skipped");
     ++failedEarly_;
@@ -110,7 +126,8 @@ class Decryptor {
   // Reads Manifest.plist, derives the passcode key once and unwraps the class keys.
   int Unlock(std::string_view password) {
     std::string bytes;
-    if (ReadWholeFile(JoinPath(backup_, "Manifest.plist"), bytes, kMaxManifestPlistBytes) != 0) {
+    const InsideFile plist = OpenBackupFile("Manifest.plist");
+    if (!plist.ok() || ReadWholeFile(plist.path(), bytes, kMaxManifestPlistBytes) != 0) {
       return Fatal("cannot read Manifest.plist");
     }
     std::string error;
@@ -136,7 +153,9 @@ class Decryptor {
   }
 
   int ListFromManifestDb(std::vector<FileJob>* jobs) {
-    const std::string source = JoinPath(backup_, "Manifest.db");
+    const InsideFile manifest = OpenBackupFile("Manifest.db");
+    if (!manifest.ok()) return Fatal("cannot read Manifest.db");
+    const std::string source = manifest.path();
     const std::string target = JoinPath(out_, kDecryptedManifestName);
     std::string head;
     ReadFileChunks(source, 16, [&](std::string_view chunk) {
@@ -204,8 +223,8 @@ class Decryptor {
     if (!record.hasKey) return Skip(fileId, "the file record carries no encryption key");
     FileJob job;
     job.fileId = fileId;
-    job.sourcePath = JoinPath(JoinPath(backup_, fileId.substr(0, 2)), fileId);
-    if (!FileExists(job.sourcePath)) job.sourcePath = JoinPath(backup_, fileId);
+    job.relative = fileId.substr(0, 2) + "/" + fileId;
+    if (!Present(job.relative)) job.relative = fileId;
     job.keyClass = record.keyClass;
     job.wrappedKey = std::move(record.wrappedKey);
     job.length = {record.hasSize, record.size};
@@ -214,7 +233,8 @@ class Decryptor {
 
   int ListFromMbdb(std::vector<FileJob>* jobs) {
     std::string bytes;
-    if (ReadWholeFile(JoinPath(backup_, "Manifest.mbdb"), bytes, kMaxMbdbBytes) != 0) {
+    const InsideFile manifest = OpenBackupFile("Manifest.mbdb");
+    if (!manifest.ok() || ReadWholeFile(manifest.path(), bytes, kMaxMbdbBytes) != 0) {
       return Fatal("cannot read Manifest.mbdb");
     }
     Mbdb mbdb;
@@ -236,10 +256,8 @@ class Decryptor {
       }
       FileJob job;
       job.fileId = fileId;
-      job.sourcePath = JoinPath(backup_, fileId);
-      if (!FileExists(job.sourcePath)) {
-        job.sourcePath = JoinPath(JoinPath(backup_, fileId.substr(0, 2)), fileId);
-      }
+      job.relative = fileId;
+      if (!Present(job.relative)) job.relative = fileId.substr(0, 2) + "/" + fileId;
       const unsigned char* k = reinterpret_cast<const unsigned char*>(rec.encryptionKey->data());
       job.keyClass =
           uint32_t{k[0]} | (uint32_t{k[1]} << 8) | (uint32_t{k[2]} << 16) | (uint32_t{k[3]} << 24);
@@ -259,7 +277,8 @@ class Decryptor {
       return "the file key does not unwrap with its class key";
     }
     const std::string target = JoinPath(out_, job.fileId);
-    if (!FileExists(job.sourcePath)) {
+    const InsideFile source = OpenBackupFile(job.relative);
+    if (source.refusal() == InsideRefusal::kMissing) {
       // An empty device file may have no backup file at all.
       if (job.length.known && job.length.bytes == 0) {
         std::string error;
@@ -267,8 +286,9 @@ class Decryptor {
       }
       return "missing from the backup folder";
     }
+    if (!source.ok()) return std::string(InsideRefusalText(source.refusal()));
     std::string error;
-    if (DecryptFileTo(job.sourcePath, fileKey, job.length, target, &error) != kOk) return error;
+    if (DecryptFileTo(source.path(), fileKey, job.length, target, &error) != kOk) return error;
     return {};
   }
 

@@ -1,11 +1,16 @@
 #include "tools/mkbackup/hostile.h"
 
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -75,6 +80,16 @@ constexpr HostileCase kCases[] = {
   // Names and texts.
   {"names-hostile", "paths, control characters, 10,000 characters, HTML and script in every name and text", B::kMbdb, O::kScans, "message_attachments,whatsapp_attachments", "messages,contacts,call_history,notes,whatsapp"},
   {"file-names-hostile", "media files whose device paths and app names hold '../', absolute paths, control characters and markup", B::kMbdb, O::kScans, "camera_roll,photo_stream,app_photos,app_videos", ""},
+  // Other file types in place of backup files. A link out of the folder points at a decoy beside
+  // it ("<folder>-outside/") that holds kHostileDecoyMarker.
+  {"link-out-media", "a camera roll photo as a link to a photo outside the backup folder", B::kMbdb, O::kScans, "camera_roll", ""},
+  {"link-out-sms", "sms.db as a link to another messages database outside the folder", B::kMbdb, O::kScans, kSms, ""},
+  {"link-out-manifestdb", "Manifest.db as a link to another manifest outside the folder", B::kDb, O::kScans, kMedia, ""},
+  {"link-out-info-plist", "Info.plist as a link to another Info.plist outside the folder", B::kMbdb, O::kRefused, "*", ""},
+  {"link-inside-sms", "sms.db as a link to a changed copy of it inside the folder under another name", B::kMbdb, O::kScans, kSms, ""},
+  {"fifo-sms", "sms.db replaced by a FIFO that nobody writes", B::kMbdb, O::kScans, kSms, ""},
+  {"socket-sms", "sms.db replaced by a Unix socket", B::kMbdb, O::kScans, kSms, ""},
+  {"dev-zero-sms", "sms.db as a link to /dev/zero", B::kMbdb, O::kScans, kSms, ""},
 };
 // clang-format on
 
@@ -428,6 +443,93 @@ void NamesHostile(const fs::path& folder, const json& key) {
   }
 }
 
+// The folder beside the backup folder that holds the decoys of the link-out kinds.
+fs::path OutsideFolder(const fs::path& folder) {
+  const fs::path outside = folder.parent_path() / (folder.filename().string() + "-outside");
+  fs::create_directories(outside);
+  return outside;
+}
+
+// Replaces `target` by a link to `to`.
+void ReplaceByLink(const fs::path& target, const fs::path& to) {
+  fs::remove(target);
+  fs::create_symlink(to, target);
+}
+
+// A copy of the database `from` at `to`, changed by `sql`, whose one parameter is the decoy
+// marker.
+void MarkedDatabaseCopy(const fs::path& from, const fs::path& to, const std::string& sql) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  Db db(to, true);
+  db.Run(sql, {std::string(kHostileDecoyMarker)});
+}
+
+constexpr char kMarkFirstMessage[] =
+    "UPDATE message SET text = ? WHERE rowid = (SELECT min(rowid) FROM message)";
+// A camera roll photo renamed after the marker: a scan that read this manifest would list it.
+constexpr char kMarkFirstPhoto[] =
+    "UPDATE Files SET relativePath = 'Media/DCIM/100APPLE/' || ? || '.JPG' WHERE rowid = "
+    "(SELECT min(rowid) FROM Files WHERE domain = 'CameraRollDomain' AND flags = 1)";
+
+void ReplaceBySocket(const fs::path& target) {
+  fs::remove(target);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = target.string();
+  if (fd < 0 || path.size() >= sizeof address.sun_path)
+    throw std::runtime_error("cannot make a socket at " + path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::close(fd);
+  if (rc != 0) throw std::runtime_error("cannot bind a socket at " + path);
+}
+
+void ApplyFileType(const std::string& kind, const fs::path& folder, const json& key) {
+  const fs::path sms = DbPath(folder, key, "sms");
+  if (kind == "link-out-media") {
+    for (const json& m : key.at("media")) {
+      if (m.at("category") != "camera_roll") continue;
+      const fs::path file = folder / m.at("backup_path").get<std::string>();
+      const fs::path decoy = OutsideFolder(folder) / "photo.jpg";
+      WriteAll(decoy, ReadAll(file) + std::string(kHostileDecoyMarker));
+      ReplaceByLink(file, decoy);
+      return;
+    }
+    throw std::runtime_error("no camera roll file to replace");
+  } else if (kind == "link-out-sms") {
+    const fs::path decoy = OutsideFolder(folder) / "sms.db";
+    MarkedDatabaseCopy(sms, decoy, kMarkFirstMessage);
+    ReplaceByLink(sms, decoy);
+  } else if (kind == "link-out-manifestdb") {
+    const fs::path decoy = OutsideFolder(folder) / "Manifest.db";
+    MarkedDatabaseCopy(folder / "Manifest.db", decoy, kMarkFirstPhoto);
+    ReplaceByLink(folder / "Manifest.db", decoy);
+  } else if (kind == "link-out-info-plist") {
+    const fs::path decoy = OutsideFolder(folder) / "Info.plist";
+    std::string plist = ReadAll(folder / "Info.plist");
+    const size_t at = plist.find("<key>Display Name</key>");
+    plist.insert(
+        at == std::string::npos ? 0 : at,
+        "<key>Display Name</key>\n<string>" + std::string(kHostileDecoyMarker) + "</string>\n");
+    WriteAll(decoy, plist);
+    ReplaceByLink(folder / "Info.plist", decoy);
+  } else if (kind == "link-inside-sms") {
+    const fs::path copy = folder / "sms-copy.db";
+    MarkedDatabaseCopy(sms, copy, kMarkFirstMessage);
+    ReplaceByLink(sms, "sms-copy.db");
+  } else if (kind == "fifo-sms") {
+    fs::remove(sms);
+    if (::mkfifo(sms.c_str(), 0600) != 0) throw std::runtime_error("cannot make a FIFO");
+  } else if (kind == "socket-sms") {
+    ReplaceBySocket(sms);
+  } else if (kind == "dev-zero-sms") {
+    ReplaceByLink(sms, "/dev/zero");
+  } else {
+    throw std::runtime_error("unknown hostile kind: " + kind);
+  }
+}
+
 // Media files under hostile device paths: each record's file is written under the SHA-1 of
 // its key, so the file itself stays a valid name inside the folder.
 void FileNamesHostile(const fs::path& folder, const json& key) {
@@ -771,6 +873,8 @@ void ApplyHostile(std::string_view kindParam, const fs::path& folder, const json
     NamesHostile(folder, key);
   } else if (kind == "file-names-hostile") {
     FileNamesHostile(folder, key);
+  } else if (kind.starts_with("link-") || kind.ends_with("-sms")) {
+    ApplyFileType(kind, folder, key);
   } else {
     throw std::runtime_error("unknown hostile kind: " + kind);
   }

@@ -1,6 +1,7 @@
 // Damaged and malicious variants of a generated backup, each with the outcome a sound reader
 // must give. A variant is made from a finished plain backup and its answer key: the damage is
-// applied in place, and only inside the backup folder.
+// applied in place, inside the backup folder; the kinds that link out of it write their decoys
+// into a folder beside it, named after it with "-outside".
 #ifndef QM_TOOLS_MKBACKUP_HOSTILE_H_
 #define QM_TOOLS_MKBACKUP_HOSTILE_H_
 
@@ -59,6 +60,9 @@ void ApplyHostile(std::string_view kind, const std::filesystem::path& backupFold
 // Offsets of the 2-byte length of every string field of a Manifest.mbdb image. Throws when a
 // record crosses the end of the image.
 std::vector<size_t> MbdbStringLengthOffsets(const std::string& mbdb);
+
+// The text every decoy of the link kinds holds: it must never appear in a scan or an export.
+inline constexpr std::string_view kHostileDecoyMarker = "QM-DECOY-NEVER-READ-7f3a";
 
 // Texts planted by "names-hostile" in names and texts of every store.
 std::span<const std::string> HostileTexts();
