@@ -55,6 +55,8 @@ int readGenericRows(PageReader& reader, std::string_view table,
   TableDeclaration decl;
   if (!reader.findTable(table, root, sql) || !ParseCreateTable(sql, decl) || decl.withoutRowid)
     return kInvalidInput;
+  // A root beyond the end of the file loses every row.
+  if (reader.noteBeyond(root)) return kShortRead;
   std::vector<uint32_t> leaves;
   const int rc = reader.collectLeavesInKeyOrder(root, leaves);
   std::vector<uint32_t> offsets;
