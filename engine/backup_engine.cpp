@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "engine/file_extract.h"
 #include "engine/file_ids.h"
 #include "engine/manifest_db.h"
@@ -122,6 +124,7 @@ int BackupEngine::Open(const std::u16string& password) {
   backupFolders.clear();
   manifest.clear();
   skippedFiles.clear();
+  damage.clear();
   // A link or anything else named Manifest.db marks the layout too; it is refused when read.
   hasManifestDb = ProbeInsideFolder(Utf16ToUtf8(currentFolder), Utf16ToUtf8(kManifestDbName)) !=
                   InsideRefusal::kMissing;
@@ -207,6 +210,36 @@ void BackupEngine::NoteSkipped(std::string relative, std::string_view deviceFile
   std::string device(deviceFile);
   if (device.empty()) device = DeviceFileOf(manifest, relative);
   skippedFiles.push_back(SkippedFile{std::move(relative), std::move(device), refusal});
+}
+
+std::string BackupEngine::DeviceNameOf(const std::string& backupPath) const {
+  const std::string key =
+      DeviceFileOf(manifest, RelativeTo(Utf16ToUtf8(currentFolder), backupPath));
+  std::string name = key.substr(key.find_last_of("/-") + 1);
+  return name.empty() ? backupPath.substr(backupPath.rfind('/') + 1) : name;
+}
+
+void BackupEngine::NoteDamage(
+    ScanCategory category, const DamageList& found,
+    std::initializer_list<std::pair<std::string, std::string>> databases) {
+  for (const FileDamage& f : found) {
+    std::string name;
+    for (const auto& [read, backupPath] : databases) {
+      if (read == f.path) name = DeviceNameOf(backupPath);
+    }
+    damage[category].push_back({name, f.damage, Status()});
+  }
+}
+
+void BackupEngine::NoteRefused(ScanCategory category, const std::string& backupPath,
+                               const InsideFile& file) {
+  if (backupPath.empty() || !IsHostileEntry(file.refusal())) return;
+  const std::string name = DeviceNameOf(backupPath);
+  // A folder is named as the system names it; anything else by why it was not read.
+  const Status failure = file.refusal() == InsideRefusal::kNotRegular && IsRealFolder(backupPath)
+                             ? Status::System(EISDIR, name)
+                             : Status::NotRegular(name, InsideRefusalText(file.refusal()));
+  damage[category].push_back({name, ReadDamage(), failure});
 }
 
 void BackupEngine::CleanUp() {

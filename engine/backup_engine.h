@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/backup_info.h"
 #include "engine/backup_path.h"
 #include "engine/category_containers.h"
+#include "engine/category_damage.h"
 #include "engine/manifest_entry.h"
 #include "engine/media_records.h"
 #include "engine/progress_callback.h"
@@ -123,6 +125,8 @@ class BackupEngine {
   // The files of the backup that the last Open and scan did not read, each once, in the order
   // met (the decryption tool's included).
   SkippedFiles skippedFiles;
+  // The databases the last scan's categories could not read in full.
+  CategoryDamage damage;
   ProgressCallback callback = nullptr;
   void* callbackUser = nullptr;
   uint64_t totalBytes = 0;  // sum of entry sizes of the last folder listing
@@ -151,6 +155,15 @@ class BackupEngine {
   // Adds the file at `relative` (inside the backup folder) to `skippedFiles` unless it is there
   // already.
   void NoteSkipped(std::string relative, std::string_view deviceFile, InsideRefusal refusal);
+  // Adds what an extractor for `category` found damaged (`found`, by the paths it read) to
+  // `damage`; `databases` pairs each path the extractor read with the backup file it stands for.
+  void NoteDamage(ScanCategory category, const DamageList& found,
+                  std::initializer_list<std::pair<std::string, std::string>> databases);
+  // Adds the database at `backupPath` to `damage` of `category` when `file` refused it as no
+  // regular file of the backup ("sms.db: Is a directory").
+  void NoteRefused(ScanCategory category, const std::string& backupPath, const InsideFile& file);
+  // The device file's own name of the backup file at `backupPath` ("sms.db").
+  std::string DeviceNameOf(const std::string& backupPath) const;
   // Notes the files of the tool's "Skipped:" lines in `text`, the next piece of its output;
   // `pending` keeps the start of a line that is not complete yet.
   void NoteToolLines(std::string& pending, std::string_view text);

@@ -101,6 +101,10 @@ SkippedFiles CLocalBuckupRecovery::Skipped() const {
   return engine_ != nullptr ? engine_->skippedFiles : SkippedFiles();
 }
 
+CategoryDamage CLocalBuckupRecovery::Damage() const {
+  return engine_ != nullptr ? engine_->damage : CategoryDamage();
+}
+
 int CLocalBuckupRecovery::ExportMessagesCsv(const std::string& destination) {
   QM_REQUIRE_ENGINE();
   return engine_->ExportMessagesCsv(destination);

@@ -138,6 +138,7 @@ int RunScanWorker(IPhoneRecoveryParse& source, const ScanOptions& options,
     r = worker.RunCategories(r);
   }
   results.skippedFiles = source.Skipped();
+  results.damage = source.Damage();
   if (r != kWrongPassword) worker.Post(kMsgScanFinished, 0);
   control.FinishScan(r);
   return r;

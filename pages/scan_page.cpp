@@ -8,6 +8,8 @@
 
 #include "engine/scan_worker.h"
 #include "pages/category_page.h"
+#include "platform/inside_file.h"
+#include "platform/result_status.h"
 #include "platform/status.h"
 #include "results/recover_process_wnd.h"
 #include "shell/desktop_services.h"
@@ -28,6 +30,51 @@ constexpr int kRecoverButtonWidth = 120;
 QString Text(LanguageSection& section, const char* key, const QString& fallback) {
   const QString text = LanguageStore::Text(section, QString::fromLatin1(key));
   return text.isEmpty() ? fallback : text;
+}
+
+// A text of the language file's message section.
+QString MessageText(const QString& id) {
+  return LanguageStore::Text(LanguageStore::Instance().Section(QStringLiteral("Messages")), id);
+}
+
+// The message key of the reason a file was skipped.
+QString RefusalMessage(InsideRefusal refusal) {
+  switch (refusal) {
+    case InsideRefusal::kLinkOut:
+      return QStringLiteral("MSG0535");
+    case InsideRefusal::kLinkInside:
+      return QStringLiteral("MSG0536");
+    case InsideRefusal::kOutside:
+      return QStringLiteral("MSG0537");
+    default:
+      return QStringLiteral("MSG0534");
+  }
+}
+
+// "sms.db: ends at page 27 of 31" in the program's language.
+QString DamageDetail(const DatabaseDamage& d) {
+  const ReadDamage& r = d.damage;
+  const QString file = QString::fromStdString(d.file);
+  if (!d.failure.ok()) {
+    // A file refused as none of the backup's is named by the reason; others in the system's words.
+    for (const InsideRefusal refusal : {InsideRefusal::kNotRegular, InsideRefusal::kLinkOut,
+                                        InsideRefusal::kLinkInside, InsideRefusal::kOutside}) {
+      if (d.failure.kind() == Status::Kind::kNotRegular &&
+          d.failure.ToString().ends_with(InsideRefusalText(refusal)))
+        return file + QStringLiteral(": ") + MessageText(RefusalMessage(refusal));
+    }
+    return QString::fromStdString(d.failure.ToString());
+  }
+  QStringList parts;
+  if (r.missingPages != 0 || r.missingFree != 0 || r.highestNamed > r.filePages)
+    parts << FormatMessage(
+        MessageText(QStringLiteral("MSG0532")),
+        {static_cast<qulonglong>(r.filePages),
+         static_cast<qulonglong>(std::max({r.declaredPages, r.highestNamed, r.filePages}))});
+  if (r.cutRows != 0)
+    parts << FormatMessage(MessageText(QStringLiteral("MSG0533")),
+                           {static_cast<qulonglong>(r.cutRows)});
+  return file + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -79,6 +126,7 @@ void CScanVrtWnd::ApplyLanguage() {
   frame.BtnScanPause->setText(
       Message(IsPaused() ? QStringLiteral("MSG0506") : QStringLiteral("MSG0507")));
   RefreshStatistics();
+  RefreshReadWarning();
   RefreshFilterCount();
 }
 
@@ -139,6 +187,7 @@ void CScanVrtWnd::StartScan(intptr_t sourceKind) {
 
   source_ = PrepareScan(main_->Engine(), selected_, results_.containers(), *control_);
   scanning_ = true;
+  RefreshReadWarning();
   worker_ = std::thread([this, options = chosen_, password = password_] {
     RunScanWorker(*source_, options, password, results_.containers(), *control_);
   });
@@ -189,6 +238,7 @@ void CScanVrtWnd::ScanFinished() {
   ui_.BtnHome->setEnabled(true);
   UpdateRecoverButton();
   RefreshStatistics();
+  RefreshReadWarning();
   emit scanEnded();
 }
 
@@ -267,6 +317,7 @@ void CScanVrtWnd::ResetResults() {
   results_.Clear();
   ui_.BtnBackAppDir->hide();
   RefreshStatistics();
+  RefreshReadWarning();
   RefreshFilterCount();
 }
 
@@ -366,6 +417,32 @@ void CScanVrtWnd::RefreshStatistics() {
       {FormatSize(results_.TickedBytesTotal()), static_cast<qulonglong>(results_.TickedTotal()),
        FormatSize(model.Showing() ? model.ListedBytes() : 0),
        static_cast<qulonglong>(model.ListedCount())}));
+}
+
+void CScanVrtWnd::RefreshReadWarning() {
+  // The results name what was left out only once the worker has ended.
+  const ScanResults& results = results_.containers();
+  QStringList lines;
+  if (!scanning_) {
+    LanguageSection& texts = LanguageStore::Instance().Section(QStringLiteral("ResultList"));
+    for (const auto& [category, list] : results.damage) {
+      QString name = Text(texts, TreeNodeKey(category), QString::fromLatin1(TreeNodeKey(category)));
+      name = name.left(name.indexOf(QLatin1Char('('))).trimmed();
+      for (const DatabaseDamage& d : list)
+        lines << FormatMessage(Message(QStringLiteral("MSG0530")), {name, DamageDetail(d)});
+    }
+    for (const SkippedFile& skipped : results.skippedFiles) {
+      const QString file = QString::fromStdString(
+          skipped.file + (skipped.deviceFile.empty() ? "" : " (" + skipped.deviceFile + ")"));
+      lines << FormatMessage(Message(QStringLiteral("MSG0531")),
+                             {file, Message(RefusalMessage(skipped.refusal))});
+    }
+  }
+  ui_.LblReadWarning->setVisible(!lines.isEmpty());
+  ui_.LblReadWarning->setToolTip(lines.isEmpty()
+                                     ? QString()
+                                     : Message(QStringLiteral("MSG0529")) + QLatin1Char('\n') +
+                                           lines.join(QLatin1Char('\n')));
 }
 
 void CScanVrtWnd::RefreshFilterCount() {

@@ -86,6 +86,9 @@ class CScanVrtWnd : public CBaseVrtWnd {
   void ShowList(bool list);
   void SetAnimation(bool on);
   void RefreshStatistics();
+  // The warning mark beside the statistics: shown when the finished scan left a database or a
+  // file out, naming each on hover.
+  void RefreshReadWarning();
   void RefreshFilterCount();
   void UpdateRecoverButton();
   void ApplyResultTexts();

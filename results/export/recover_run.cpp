@@ -184,22 +184,22 @@ void RecoverRun::WaitDone() const {
 }
 
 int RecoverRun::reported() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return reported_;
 }
 
 int RecoverRun::failed() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return failed_;
 }
 
 int RecoverRun::total() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return total_;
 }
 
 std::vector<RecoverDetail> RecoverRun::details() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return details_;
 }
 
@@ -214,12 +214,12 @@ int RecoverRun::ReportPath(int percent, int code, const std::string& path) {
 int RecoverRun::ReportAttachment(void* user, int percent, int code, const std::u16string& path) {
   auto* run = static_cast<RecoverRun*>(user);
   if (percent == 100 && code != 0) return run->OnReport(percent, code, Utf16ToUtf8(path));
-  std::lock_guard<std::mutex> guard(run->lock_);  // a run held by its controller waits here
+  MutexLock guard(run->lock_);  // a run held by its controller waits here
   return run->cancelled_ ? kStopped : 0;
 }
 
 int RecoverRun::OnReport(int percent, int code, const std::string& path) {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   if (cancelled_) return kStopped;
   percent = std::clamp(percent, 0, 100);
   // A copy reports 100 both for its last chunk and at its end: one line per file and item.
@@ -236,7 +236,7 @@ int RecoverRun::OnReport(int percent, int code, const std::string& path) {
 }
 
 void RecoverRun::BeginItem() {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   itemPaths_.clear();
 }
 
@@ -270,7 +270,7 @@ int RecoverRun::Run() {
   if (input_.startTime == 0) started_ = std::time(nullptr);
   stamp_ = StampOf(started_);
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     reported_ = failed_ = 0;
     total_ = input_.selection != nullptr ? static_cast<int>(input_.selection->CountSelected()) : 0;
     details_.clear();
@@ -288,7 +288,7 @@ int RecoverRun::Run() {
   if (!cancelled_) WriteIndexAndChecksums();
   const int result = cancelled_ ? kStopped : kOk;
   if (observer_ != nullptr) {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     observer_->OnFinished(result);
   }
   done_ = true;
