@@ -1,6 +1,7 @@
 #include "results/media_players.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstring>
 
 #include "platform/utf.h"
@@ -34,8 +35,8 @@ void ShowNoPlayback(QPointer<QWidget> owner) {
 }  // namespace
 
 std::vector<std::string> VideoPlayerArguments(const std::string& file) {
-  return {"-aspect", "16:9", "-vo", "xv,x11,", "-lavdopts", "threads=4", "-geometry",
-          "845:260", "-x",   "326", "-y",      "189",       file};
+  return {"-aspect", "16:9",    "-vo", "xv,x11,", "-zoom", "-lavdopts", "threads=4",
+          "-geometry", "845:260", "-x", "326", "-y", "189", file};
 }
 
 MediaPlayers& MediaPlayers::Instance() {
@@ -82,22 +83,25 @@ void MediaPlayers::Watch(std::shared_ptr<Run> run, bool video, QPointer<QWidget>
   bool started = !video;
   char buffer[kChunk];
   for (;;) {
-    std::unique_lock<std::mutex> hold(run->lock);
-    if (run->stop) return;
-    const bool ended = run->child.ended() || run->child.WaitForExit(started ? kDrainMs : kWatchMs);
-    ssize_t got = 0;
-    while (run->child.PeekOutput() == ChildProcess::Output::kWaiting &&
-           (got = run->child.ReadOutput(buffer, sizeof buffer)) > 0) {
-      const size_t room = kKeptOutput - std::min(kKeptOutput, run->output.size());
-      run->output.append(buffer, std::min(room, static_cast<size_t>(got)));
-      if (!started && std::memchr(buffer, '%', static_cast<size_t>(got)) != nullptr) {
-        started = true;
-        hold.unlock();
-        if (onVideoWatched) onVideoWatched(true);
-        hold.lock();
+    bool ended = false;
+    bool startedNow = false;
+    {
+      // Held only for the checks, never while waiting, so that End is never kept waiting.
+      const std::lock_guard<std::mutex> hold(run->lock);
+      if (run->stop) return;
+      ended = run->child.ended() || run->child.WaitForExit(0);
+      ssize_t got = 0;
+      while (run->child.PeekOutput() == ChildProcess::Output::kWaiting &&
+             (got = run->child.ReadOutput(buffer, sizeof buffer)) > 0) {
+        const size_t room = kKeptOutput - std::min(kKeptOutput, run->output.size());
+        run->output.append(buffer, std::min(room, static_cast<size_t>(got)));
+        if (!started && std::memchr(buffer, '%', static_cast<size_t>(got)) != nullptr)
+          started = startedNow = true;
       }
     }
+    if (startedNow && onVideoWatched) onVideoWatched(true);
     if (ended) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(started ? kDrainMs : kWatchMs));
   }
   if (video && !started) {
     if (onVideoWatched) onVideoWatched(false);

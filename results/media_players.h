@@ -21,7 +21,8 @@ inline constexpr char kVideoPlayerName[] = "Player";
 inline constexpr char kSoundPlayerName[] = "Player1";
 
 // The video player's command line after the program: the window's aspect, place and size.
-// The video output is the platform's: X video, else plain X11, else whatever mplayer finds.
+// The video output is the platform's: X video, else plain X11 (scaled to the window size),
+// else whatever mplayer finds.
 std::vector<std::string> VideoPlayerArguments(const std::string& file);
 
 class MediaPlayers {
