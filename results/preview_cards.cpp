@@ -24,6 +24,7 @@ constexpr int kRowExtra = 10;
 constexpr int kBubbleSlack = 10;
 constexpr int kBubbleMaxHeight = 9999;
 constexpr int kHeaderHeight = 30;
+constexpr int kBubblePadding = 8;
 
 QString Q(const std::u16string& s) {
   return QString::fromStdU16String(s);
@@ -45,7 +46,8 @@ void Paint(QWidget* label, QRgb colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
   label->setPalette(palette);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+  label->setStyleSheet(label->styleSheet() +
+                       QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
 }
 
 // The fields of a contact card, in the order of its rows.
@@ -54,7 +56,17 @@ struct CardRow {
   QLabel* caption;
   QLabel* value;
   const std::u16string& text;
+  bool breakAnywhere;  // addresses of mail and web: one long word that must still fit
 };
+
+// `text` with a zero-width space after each '@', '.' and '/', where a long address may wrap.
+QString Breakable(QString text) {
+  for (qsizetype i = text.size() - 1; i >= 0; --i) {
+    const QChar c = text[i];
+    if (c == u'@' || c == u'.' || c == u'/') text.insert(i + 1, QChar(0x200B));
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -78,12 +90,13 @@ void CPreviewVrtWnd::ShowContact(const ContactEntry& contact) {
   std::u16string phones = contact.phones;
   while (!phones.empty() && (phones.back() == u'\n' || phones.back() == u'\r'))
     phones.pop_back();
-  const CardRow rows[] = {{ui.RowPhone, ui.LblPhone, ui.TxtPhone, phones},
-                          {ui.RowEmail, ui.LblEmail, ui.TxtEmail, contact.email},
-                          {ui.RowAddress, ui.LblAddress, ui.TxtAddress, contact.postalAddress},
-                          {ui.RowUrl, ui.LblUrl, ui.TxtUrl, contact.homePage},
-                          {ui.RowSocial, ui.LblSocial, ui.TxtSocial, contact.socialProfile},
-                          {ui.RowCompany, ui.LblCompany, ui.TxtCompany, contact.company}};
+  const CardRow rows[] = {
+      {ui.RowPhone, ui.LblPhone, ui.TxtPhone, phones, false},
+      {ui.RowEmail, ui.LblEmail, ui.TxtEmail, contact.email, true},
+      {ui.RowAddress, ui.LblAddress, ui.TxtAddress, contact.postalAddress, false},
+      {ui.RowUrl, ui.LblUrl, ui.TxtUrl, contact.homePage, true},
+      {ui.RowSocial, ui.LblSocial, ui.TxtSocial, contact.socialProfile, true},
+      {ui.RowCompany, ui.LblCompany, ui.TxtCompany, contact.company, false}};
   const QMargins margins = card->layout()->contentsMargins();
   const int spacing = card->layout()->spacing();
   const int width = ListWidth();
@@ -93,7 +106,7 @@ void CPreviewVrtWnd::ShowContact(const ContactEntry& contact) {
       r.row->hide();
       continue;
     }
-    r.value->setText(Q(r.text));
+    r.value->setText(r.breakAnywhere ? Breakable(Q(r.text)) : Q(r.text));
     const int valueWidth = width - margins.left() - margins.right() - r.caption->maximumWidth() -
                            r.row->layout()->spacing();
     const int measured = MeasureHeight(r.value, valueWidth, r.value->text());
@@ -142,12 +155,13 @@ QWidget* CPreviewVrtWnd::AddBubble(bool sent, const QString& caption, const QStr
   element->setObjectName(sent ? QStringLiteral("BubbleSent") : QStringLiteral("BubbleReceived"));
   time->setText(caption);
   bubble->setText(text);
+  // The bubble's text stands inside its padding; set here, so that the measure and the label's
+  // own wrapping agree (a style sheet's padding is not known before the bubble is shown).
+  bubble->setStyleSheet(QStringLiteral("padding: 0px;"));
+  bubble->SetTextPadding(QMargins(kBubblePadding, kBubblePadding, kBubblePadding, kBubblePadding));
+  const int padX = 2 * kBubblePadding;
+  const int padY = 2 * kBubblePadding;
   if (deleted) Paint(bubble, kDeletedColour);
-  // The style sheet's padding is known once the bubble is polished.
-  bubble->ensurePolished();
-  const QRect inner = bubble->contentsRect();
-  const int padX = bubble->width() - inner.width();
-  const int padY = bubble->height() - inner.height();
   const QMargins outer = element->layout()->contentsMargins();
   const int available = ListWidth() - outer.left() - outer.right() - padX - kBubbleSlack;
   const QRect measured =
