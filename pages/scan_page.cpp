@@ -440,7 +440,9 @@ int CScanVrtWnd::Recover() {
   input.selection = &selection;
   input.messages = &results_.containers().messages;
   input.whatsApp = &results_.containers().whatsApp;
+  input.engine = &main_->Engine();  // the attachments' files and the manifest's times
   input.deviceName = selected_.displayName;
+  input.device = selected_;
   input.backupFolder = QString::fromStdU16String(selected_.folderPath).toStdString();
   input.destination = folder.toStdString();
   input.templateFolder = templateFolder_;
