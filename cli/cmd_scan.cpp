@@ -13,6 +13,7 @@
 #include "cli/command_registry.h"
 #include "cli/password_input.h"
 #include "cli/scan_session.h"
+#include "engine/category_table.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 
@@ -21,12 +22,13 @@ namespace {
 
 using nlohmann::json;
 
-// The categories in the order of the scan, as listed and written.
-constexpr ScanCategory kListed[] = {
-    ScanCategory::kCameraRoll, ScanCategory::kPhotoStream,        ScanCategory::kAppPhotos,
-    ScanCategory::kAppVideos,  ScanCategory::kMessages,           ScanCategory::kMessageAttachments,
-    ScanCategory::kContacts,   ScanCategory::kCallHistory,        ScanCategory::kNotes,
-    ScanCategory::kWhatsApp,   ScanCategory::kWhatsAppAttachments};
+// The categories a scan fills, in the order they are listed and written.
+std::vector<ScanCategory> Listed() {
+  std::vector<ScanCategory> listed;
+  for (const CategoryInfo& info : Categories())
+    if (info.step != ScanStep::kNone) listed.push_back(info.category);
+  return listed;
+}
 
 std::string Text(const std::u16string& s) {
   return Utf16ToUtf8(s);
@@ -213,7 +215,7 @@ bool WriteScanJson(const std::string& path, const ScanSession& session, const Sc
   JsonWriter out(path);
   out.Raw("{");
   bool first = true;
-  for (const ScanCategory c : kListed) {
+  for (const ScanCategory c : Listed()) {
     out.Key(CategoryName(c), first);
     WriteCategory(out, results, c);
   }
@@ -290,7 +292,7 @@ void RunScan(const ScanCommandOptions& opt) {
   }
 
   std::printf("%-22s %8s %8s\n", "category", "live", "deleted");
-  for (const ScanCategory c : kListed) {
+  for (const ScanCategory c : Listed()) {
     if (!options.Has(c)) continue;
     const CategoryCount count = CountOf(results, c);
     std::printf("%-22s %8zu %8zu\n", std::string(CategoryName(c)).c_str(), count.live,

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli/backup_summary.h"
+#include "engine/category_table.h"
 #include "engine/scan_worker.h"
 #include "platform/files.h"
 #include "platform/inside_file.h"
@@ -190,9 +191,7 @@ std::string ScanReasonOf(int code) {
 namespace {
 
 bool IsDatabaseCategory(ScanCategory c) {
-  return c == ScanCategory::kMessages || c == ScanCategory::kContacts ||
-         c == ScanCategory::kCallHistory || c == ScanCategory::kNotes ||
-         c == ScanCategory::kWhatsApp;
+  return InfoOf(c).hasDeleted;
 }
 
 }  // namespace

@@ -90,7 +90,29 @@ void RemoveEndedInstanceFolders() {
   }
 }
 
+// Removes the preview folders of instances that have ended, and what the engine's own preview
+// folder holds: the copies of the last previews.
+void RemoveEndedPreviewFolders(const std::string& workFolder) {
+  std::vector<DirEntry> entries;
+  if (workFolder.empty() || !ListDirectory(workFolder, entries)) return;
+  for (const DirEntry& entry : entries) {
+    const std::string path = JoinPath(workFolder, entry.name);
+    if (!IsPreviewFolderName(entry.name) || !IsRealFolder(path)) continue;
+    FolderClaim claim;
+    if (!claim.take(path)) continue;
+    RemoveFilesIn(path);
+    ::rmdir(path.c_str());
+    claim.release(true);
+  }
+}
+
 }  // namespace
+
+bool IsPreviewFolderName(std::string_view name) {
+  const std::string_view base = kPreviewFolderPrefix;
+  return name.size() == base.size() + 6 && name.starts_with(base) && !name.ends_with(".lock") &&
+         name.find('/') == std::string_view::npos;
+}
 
 BackupEngine::BackupEngine() : toolFolder(ExecutableFolder()) {
   std::string appData;
@@ -108,6 +130,19 @@ BackupEngine::BackupEngine() : toolFolder(ExecutableFolder()) {
 
 BackupEngine::~BackupEngine() {
   CleanUp();
+  if (previewClaim.held()) {
+    RemoveFilesIn(previewClaim.folder());
+    ::rmdir(previewClaim.folder().c_str());
+    previewClaim.release(true);
+  }
+}
+
+const std::u16string& BackupEngine::PreviewFolder() {
+  if (previewFolder.empty() && !workFolder.empty() &&
+      previewClaim.takeNew(Utf16ToUtf8(workFolder) + kPreviewFolderPrefix)) {
+    previewFolder = Utf8ToUtf16(previewClaim.folder() + "/");
+  }
+  return previewFolder;
 }
 
 void BackupEngine::SelectBackup(const BackupInfo& info) {
@@ -265,6 +300,7 @@ void BackupEngine::CleanUp() {
   if (!workFolder.empty()) {
     for (const char* name : {kPreviewPictureName, kPreviewVideoName, kPreviewAudioName})
       RemoveFile(Utf16ToUtf8(workFolder) + name);
+    RemoveEndedPreviewFolders(Utf16ToUtf8(workFolder));
   }
 }
 

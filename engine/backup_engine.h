@@ -23,6 +23,9 @@
 
 namespace qm {
 
+// True for the name of an instance's preview folder (kPreviewFolderPrefix + six characters).
+bool IsPreviewFolderName(std::string_view name);
+
 // Weight of one unit of work when the engine starts (`Open`), and while a backup is decrypted.
 inline constexpr int kOpenStep = 11;
 inline constexpr int kDecryptStep = 10;
@@ -111,6 +114,11 @@ class BackupEngine {
   // Manifest.db, else flat) is taken from the other layout when it lies there.
   std::u16string PathOf(std::string_view fileId) const;
 
+  // The folder of this engine's preview copies, ending in '/': workFolder + "Preview." and six
+  // random characters, claimed on first use for as long as the engine lives, so that two running
+  // instances never replace each other's preview files. Empty when no folder can be claimed.
+  const std::u16string& PreviewFolder();
+
   // Hands `value` to the callback, if one is set; returns its answer (0 without a callback).
   int Report(int value) const;
 
@@ -146,7 +154,9 @@ class BackupEngine {
   // can be claimed.
   bool ClaimOutputFolder();
 
-  FolderClaim outputClaim;  // the decryption output folder this engine's files are in
+  FolderClaim outputClaim;   // the decryption output folder this engine's files are in
+  FolderClaim previewClaim;  // the folder of this engine's preview copies
+  std::u16string previewFolder;
 
   // Adds half a step when a database category has ended and reports it. Returns `result`, or the
   // callback's answer when `result` is 0.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/backup_engine.h"
+#include "engine/category_table.h"
 #include "engine/file_ids.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -104,26 +105,19 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
 }
 
 std::string BackupEngine::DatabasePath(ScanCategory category) const {
-  switch (category) {
-    case ScanCategory::kMessages:
-      return Utf16ToUtf8(PathOf(kSmsDbFileId));
-    case ScanCategory::kContacts:
-      return Utf16ToUtf8(PathOf(kAddressBookFileId));
-    case ScanCategory::kCallHistory: {
-      // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
-      const std::u16string store = PathOf(kCallHistoryStoreFileId);
-      return Utf16ToUtf8(
-          ProbeBackupFile(store) != InsideRefusal::kMissing ? store : PathOf(kCallHistoryDbFileId));
-    }
-    case ScanCategory::kNotes:
-      return Utf16ToUtf8(PathOf(kNotesFileId));
-    case ScanCategory::kWhatsApp: {
-      const std::string fileId = findWhatsAppDatabase(manifest);
-      return fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
-    }
-    default:
-      return {};
+  if (category == ScanCategory::kWhatsApp) {
+    const std::string fileId = findWhatsAppDatabase(manifest);
+    return fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
   }
+  // The first of the category's databases that the backup holds; the last one when none is.
+  const auto& databases = InfoOf(category).databases;
+  std::u16string path;
+  for (size_t i = 0; i < databases.size() && !databases[i].empty(); ++i) {
+    path = PathOf(databases[i]);
+    const bool last = i + 1 == databases.size() || databases[i + 1].empty();
+    if (last || ProbeBackupFile(path) != InsideRefusal::kMissing) break;
+  }
+  return Utf16ToUtf8(path);
 }
 
 // The table dumps number recovered rows after the highest key the scan met (or the default

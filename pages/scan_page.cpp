@@ -97,6 +97,8 @@ QWidget* CScanVrtWnd::Build(QWidget* host, CMainWnd* main) {
           [this](QTreeWidgetItem* node) { OnNodeSelected(node); });
   connect(ui_.NodeTree, &CFileTreeUI::checkBoxSelectChanged, this, &CScanVrtWnd::OnNodeTicked);
   connect(&list_->model(), &ResultListModel::ticksChanged, this, &CScanVrtWnd::OnListTicked);
+  connect(ui_.DataList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { OnRowSelected(current); });
   connect(ui_.DataList, &QTableView::doubleClicked, this, &CScanVrtWnd::OnRowActivated);
   connect(ui_.DataList, &QTableView::activated, this, &CScanVrtWnd::OnRowActivated);
   connect(ui_.OptOnOffFilter, &QCheckBox::toggled, this, &CScanVrtWnd::OnFilterToggled);
@@ -163,6 +165,7 @@ void CScanVrtWnd::ApplyResultTexts() {
 void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   if (sourceKind != kLocalBackupSourceKind || scanning_) return;
   JoinWorker();
+  main_->PreviewPane().SetSource(nullptr);
   source_.reset();  // the source of the last scan goes when the next one starts
   Ui::skin& frame = main_->Frame();
   started_ = true;
@@ -186,6 +189,7 @@ void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   SetAnimation(true);
 
   source_ = PrepareScan(main_->Engine(), selected_, results_.containers(), *control_);
+  main_->PreviewPane().SetSource(source_.get());
   scanning_ = true;
   RefreshReadWarning();
   worker_ = std::thread([this, options = chosen_, password = password_] {
@@ -349,11 +353,33 @@ void CScanVrtWnd::OnNodeSelected(QTreeWidgetItem* node) {
     return;
   }
   ui_.BtnBackAppDir->hide();
+  SwitchPreview(target->category);
   list_->Fill(target->category, target->deletedOnly || ui_.OptOnOffFilter->isChecked());
   ShowList(true);
   if (list_->model().rowCount() > 0) ui_.DataList->setCurrentIndex(list_->model().index(0, 1));
   RefreshStatistics();
   RefreshFilterCount();
+}
+
+void CScanVrtWnd::SwitchPreview(ScanCategory category) {
+  using SC = ScanCategory;
+  CPreviewVrtWnd& pane = main_->PreviewPane();
+  pane.ClearContents();
+  if (category == SC::kCallHistory || category == SC::kReminder || category == SC::kCalendar ||
+      category == SC::kSafariBookmark) {
+    pane.ShowPane(false, PreviewView::kRichEdit);
+  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp) {
+    pane.ShowPane(true, PreviewView::kList);
+  } else {
+    pane.ShowPane(true, PreviewView::kRichEdit);
+  }
+}
+
+void CScanVrtWnd::OnRowSelected(const QModelIndex& index) {
+  const ResultListModel& model = list_->model();
+  if (!index.isValid() || !model.Showing()) return;
+  main_->PreviewPane().ShowRecord(results_, model.category(), model.level(),
+                                  model.RecordAt(index.row()));
 }
 
 void CScanVrtWnd::OnFilterToggled() {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/category_table.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
@@ -243,6 +244,10 @@ std::string RecoverRun::Folder(std::string_view name) const {
   return JoinPath(destination_, name);
 }
 
+std::string RecoverRun::KindFolder(ItemKind kind) const {
+  return Folder(InfoOfItemKind(static_cast<int32_t>(kind))->exportFolder);
+}
+
 std::string RecoverRun::Relative(const std::string& path) const {
   const std::string prefix = destination_ + "/";
   return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
@@ -298,26 +303,22 @@ void RecoverRun::RunItem(const ItemState& state) {
     case ItemKind::kPhotoStream:
     case ItemKind::kWhatsAppAttachments:
       if (const auto* file = std::get_if<const MediaFile*>(&record); file && *file) {
-        const char* folder =
-            state.kind == static_cast<int32_t>(ItemKind::kCameraRoll)    ? "Camera Roll"
-            : state.kind == static_cast<int32_t>(ItemKind::kPhotoStream) ? "Photo Stream"
-                                                                         : "WhatsApp Attachments";
-        CopyFile((*file)->path, Folder(folder), (*file)->name, static_cast<ItemKind>(state.kind));
+        const auto kind = static_cast<ItemKind>(state.kind);
+        CopyFile((*file)->path, KindFolder(kind), (*file)->name, kind);
       }
       break;
     case ItemKind::kAppPhotos:
     case ItemKind::kAppVideos:
       if (const auto* file = std::get_if<const AppMediaFile*>(&record); file && *file) {
-        const char* top =
-            state.kind == static_cast<int32_t>(ItemKind::kAppPhotos) ? "App Photos" : "App Video";
-        const std::string folder = JoinPath(Folder(top), SafeName((*file)->app));
+        const auto kind = static_cast<ItemKind>(state.kind);
+        const std::string folder = JoinPath(KindFolder(kind), SafeName((*file)->app));
         MakeDirectories(folder);
-        CopyFile((*file)->path, folder, (*file)->name, static_cast<ItemKind>(state.kind));
+        CopyFile((*file)->path, folder, (*file)->name, kind);
       }
       break;
     case ItemKind::kMessageAttachments:
       if (const auto* file = std::get_if<const AttachmentFile*>(&record); file && *file)
-        CopyFile((*file)->path, Folder("Message Attachments"), (*file)->name,
+        CopyFile((*file)->path, KindFolder(ItemKind::kMessageAttachments), (*file)->name,
                  ItemKind::kMessageAttachments);
       break;
     case ItemKind::kMessages:

@@ -190,6 +190,7 @@ class RecoverRun {
   // file there is.
   void WroteIfThere(const std::string& path);
   std::string Folder(std::string_view name) const;
+  std::string KindFolder(ItemKind kind) const;  // the export folder of the kind's category
   std::string Relative(const std::string& path) const;
 
   RecoverInput input_;
