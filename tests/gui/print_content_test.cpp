@@ -1,0 +1,145 @@
+// The print page's content per category: checked records only, the only-deleted filter (a
+// conversation with one deleted message prints whole), every text escaped, nothing for media,
+// and a cancel before the first record.
+#include "results/print_content.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/status.h"
+
+namespace qm {
+namespace {
+
+using SC = ScanCategory;
+
+SmsMessage Sms(uint32_t deleted, uint32_t fromMe, const char16_t* text) {
+  SmsMessage m;
+  m.deleted = deleted;
+  m.isFromMe = fromMe;
+  m.handleId = 7;
+  m.date = u"2026-03-04 05:06:07";
+  m.address = u"+15550100";
+  m.contactName = u"Ann";
+  m.text = text;
+  return m;
+}
+
+CallEntry Call(uint32_t deleted, uint32_t incoming, uint32_t duration, const char16_t* who) {
+  CallEntry c;
+  c.deleted = deleted;
+  c.isIncoming = incoming;
+  c.duration = duration;
+  c.date = u"2026-01-01 00:00:00";
+  c.address = u"+15550199";
+  c.contactName = who;
+  return c;
+}
+
+std::string Build(const ResultSet& results, SC category, bool deletedOnly) {
+  std::atomic<bool> cancel{false};
+  std::string out;
+  EXPECT_EQ(BuildPrintContent(results, category, deletedOnly, cancel, out), kOk);
+  return out;
+}
+
+TEST(PrintContent, ConversationPrintsWholeWithTheDeletedFilter) {
+  ResultSet results;
+  results.containers().messages[7] = {Sms(0, 0, u"Hi <b>there</b>"), Sms(1, 1, u"gone & back"),
+                                      Sms(0, 1, u"a\nb")};
+  results.Publish(SC::kMessages);
+  const std::string page = Build(results, SC::kMessages, true);
+  EXPECT_EQ(page,
+            "<div>\r\n<p><span>From:</span>Ann(+15550100)</p>\r\n"
+            "<p><span>Date:</span>2026-03-04 05:06:07</p>\r\n"
+            "<p><span>Content:</span>Hi &lt;b&gt;there&lt;/b&gt;</p>\r\n</div>\r\n"
+            "<div>\r\n<p><span>To:</span>Ann(+15550100)</p>\r\n"
+            "<p><span>Date:</span>2026-03-04 05:06:07</p>\r\n"
+            "<p><span>Content:</span>gone &amp; back</p>\r\n</div>\r\n"
+            "<div>\r\n<p><span>To:</span>Ann(+15550100)</p>\r\n"
+            "<p><span>Date:</span>2026-03-04 05:06:07</p>\r\n"
+            "<p><span>Content:</span>a<br />b</p>\r\n</div>\r\n");
+  results.SetTicked(SC::kMessages, 0, false);
+  EXPECT_EQ(Build(results, SC::kMessages, false), "");
+}
+
+TEST(PrintContent, CallsByTheFilterAndTheirTicks) {
+  ResultSet results;
+  results.containers().callHistory = {Call(0, 1, 0, u"Live"), Call(1, 1, 0, u"Missed one"),
+                                      Call(1, 0, 0, u"Canceled one"), Call(1, 0, 3725, u"Long")};
+  results.Publish(SC::kCallHistory);
+  // Published order: deleted first, newest first; all four have one date.
+  results.SetTicked(SC::kCallHistory, 2, false);  // "Long" is left out by its tick
+  const std::string page = Build(results, SC::kCallHistory, true);
+  EXPECT_EQ(page.find("Live"), std::string::npos);
+  EXPECT_NE(page.find("<p><span>Name:</span>Missed one</p>\r\n"), std::string::npos);
+  EXPECT_NE(page.find("<p><span>Type:</span>Incoming</p>\r\n<p><span>Duration:</span>Missed</p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<p><span>Type:</span>Outgoing</p>\r\n<p><span>Duration:</span>Canceled</p>"),
+            std::string::npos);
+  const std::string all = Build(results, SC::kCallHistory, false);
+  EXPECT_NE(all.find("Live"), std::string::npos);
+  results.SetTicked(SC::kCallHistory, 2, true);
+  EXPECT_NE(
+      Build(results, SC::kCallHistory, false).find("<p><span>Duration:</span>1 Hour 2 Min</p>"),
+      std::string::npos);
+}
+
+TEST(PrintContent, ContactsNotesAndChats) {
+  ResultSet results;
+  ContactEntry contact;
+  contact.name = u"Ann \"A\"";
+  contact.phones = u"+1 555\n+2 666";
+  contact.company = u"<Co>";
+  results.containers().contacts = {contact};
+  NoteEntry note;
+  note.title = u"List";
+  note.date = u"2026-02-02 02:02:02";
+  note.body = u"eggs\nmilk";
+  results.containers().notes = {note};
+  WaMessage first, second;
+  first.sessionId = second.sessionId = 3;
+  first.chatTitle = second.chatTitle = u"Trip";
+  first.senderName = u"Bo";
+  first.senderId = u"4915";
+  first.date = u"2026-05-05 05:05:05";
+  first.text = u"hello";
+  second.isFromMe = 1;
+  second.date = u"2026-05-05 05:06:00";
+  second.text = u"<hi>";
+  results.containers().whatsApp[3] = {first, second};
+  for (SC c : {SC::kContacts, SC::kNotes, SC::kWhatsApp})
+    results.Publish(c);
+
+  EXPECT_EQ(Build(results, SC::kContacts, false),
+            "<div>\r\n<p><span>Name:</span>Ann &quot;A&quot;</p>\r\n"
+            "<p><span>Phone Number:</span>+1 555<br />+2 666</p>\r\n"
+            "<p><span>Company:</span>&lt;Co&gt;</p>\r\n<p><span>Email:</span></p>\r\n"
+            "<p><span>URL:</span></p>\r\n</div>\r\n");
+  EXPECT_EQ(Build(results, SC::kNotes, false),
+            "<div>\r\n<p><span>Title:</span>List</p>\r\n"
+            "<p><span>Date:</span>2026-02-02 02:02:02</p>\r\n"
+            "<p><span>Notes:</span>eggs<br />milk</p>\r\n</div>\r\n");
+  EXPECT_EQ(Build(results, SC::kWhatsApp, false),
+            "<div>\r\n<p><span>Chats:</span>Trip</p>\r\n<p><span>Name:</span></p>\r\n"
+            "<p><span>Phone Number:</span></p>\r\n<p><span>Content:</span></p>\r\n"
+            "<p>Bo (2026-05-05 05:05:05): hello</p><p>Me (2026-05-05 05:06:00): &lt;hi&gt;</p>"
+            "</div>\r\n");
+}
+
+TEST(PrintContent, MediaGiveNothingAndCancelStops) {
+  ResultSet results;
+  MediaFile photo;
+  photo.name = u"IMG_0001.JPG";
+  results.containers().cameraRoll = {photo};
+  results.containers().notes = {NoteEntry()};
+  results.Publish(SC::kCameraRoll);
+  results.Publish(SC::kNotes);
+  EXPECT_EQ(Build(results, SC::kCameraRoll, false), "");
+  std::atomic<bool> cancel{true};
+  std::string out;
+  EXPECT_EQ(BuildPrintContent(results, SC::kNotes, false, cancel, out), kStopped);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace qm
