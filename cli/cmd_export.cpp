@@ -18,6 +18,7 @@
 #include "cli/command_registry.h"
 #include "cli/password_input.h"
 #include "cli/scan_session.h"
+#include "engine/category_table.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 #include "results/export/recover_run.h"
@@ -41,32 +42,9 @@ struct ExportCommandOptions {
 
 // The item kind that a scanned category's records become; none for the categories never filled.
 std::optional<ItemKind> KindOf(ScanCategory category) {
-  switch (category) {
-    case ScanCategory::kCameraRoll:
-      return ItemKind::kCameraRoll;
-    case ScanCategory::kPhotoStream:
-      return ItemKind::kPhotoStream;
-    case ScanCategory::kAppPhotos:
-      return ItemKind::kAppPhotos;
-    case ScanCategory::kAppVideos:
-      return ItemKind::kAppVideos;
-    case ScanCategory::kMessages:
-      return ItemKind::kMessages;
-    case ScanCategory::kMessageAttachments:
-      return ItemKind::kMessageAttachments;
-    case ScanCategory::kContacts:
-      return ItemKind::kContacts;
-    case ScanCategory::kCallHistory:
-      return ItemKind::kCallHistory;
-    case ScanCategory::kNotes:
-      return ItemKind::kNotes;
-    case ScanCategory::kWhatsApp:
-      return ItemKind::kWhatsApp;
-    case ScanCategory::kWhatsAppAttachments:
-      return ItemKind::kWhatsAppAttachments;
-    default:
-      return std::nullopt;
-  }
+  const int32_t kind = InfoOf(category).itemKind;
+  if (kind == 0) return std::nullopt;
+  return static_cast<ItemKind>(kind);
 }
 
 // The latest progress of the run, drawn by the main thread.

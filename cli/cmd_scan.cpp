@@ -13,6 +13,7 @@
 #include "cli/command_registry.h"
 #include "cli/password_input.h"
 #include "cli/scan_session.h"
+#include "engine/category_table.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 
@@ -21,12 +22,13 @@ namespace {
 
 using nlohmann::json;
 
-// The categories in the order of the scan, as listed and written.
-constexpr ScanCategory kListed[] = {
-    ScanCategory::kCameraRoll, ScanCategory::kPhotoStream,        ScanCategory::kAppPhotos,
-    ScanCategory::kAppVideos,  ScanCategory::kMessages,           ScanCategory::kMessageAttachments,
-    ScanCategory::kContacts,   ScanCategory::kCallHistory,        ScanCategory::kNotes,
-    ScanCategory::kWhatsApp,   ScanCategory::kWhatsAppAttachments};
+// The categories a scan fills, in the order they are listed and written.
+std::vector<ScanCategory> Listed() {
+  std::vector<ScanCategory> listed;
+  for (const CategoryInfo& info : Categories())
+    if (info.step != ScanStep::kNone) listed.push_back(info.category);
+  return listed;
+}
 
 std::string Text(const std::u16string& s) {
   return Utf16ToUtf8(s);
@@ -98,59 +100,104 @@ json WaJson(const WaMessage& m) {
           {"extra", Text(m.extra)}};
 }
 
+// The scan's document, written as it is made: a record's JSON at a time, one record a line, so
+// that its size never adds to the scan's memory.
+class JsonWriter {
+ public:
+  explicit JsonWriter(const std::string& path) : file_(path, std::ios::binary | std::ios::trunc) {}
+  ~JsonWriter() { Flush(); }
+  void Raw(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kFlushBytes) Flush();
+  }
+  void Value(const json& j) { Raw(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
+  // `"name": ` with the separator the member before it needs.
+  void Key(std::string_view name, bool& first) {
+    Raw(first ? "\n" : ",\n");
+    first = false;
+    Value(json(std::string(name)));
+    Raw(": ");
+  }
+  void Flush() {
+    file_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  bool ok() const { return static_cast<bool>(file_); }
+
+ private:
+  static constexpr size_t kFlushBytes = 1 << 20;
+  std::ofstream file_;
+  std::string buffer_;
+};
+
 template <typename Record, typename ToJson>
-json ListJson(const std::vector<Record>& records, ToJson toJson) {
-  json out = json::array();
-  for (const Record& r : records)
-    out.push_back(toJson(r));
-  return out;
+void WriteList(JsonWriter& out, const std::vector<Record>& records, ToJson toJson) {
+  out.Raw("[");
+  bool first = true;
+  for (const Record& r : records) {
+    out.Raw(first ? "\n" : ",\n");
+    first = false;
+    out.Value(toJson(r));
+  }
+  out.Raw("]");
 }
 
 // Groups of app media flattened in group order; each record names its app.
-json GroupsJson(const AppMediaGroups& groups) {
-  json out = json::array();
+void WriteGroups(JsonWriter& out, const AppMediaGroups& groups) {
+  out.Raw("[");
+  bool first = true;
   for (const auto& [app, files] : groups)
-    for (const AppMediaFile& f : files)
-      out.push_back(AppMediaJson(f));
-  return out;
+    for (const AppMediaFile& f : files) {
+      out.Raw(first ? "\n" : ",\n");
+      first = false;
+      out.Value(AppMediaJson(f));
+    }
+  out.Raw("]");
 }
 
 // Conversations and chats: one object per key with its messages.
 template <typename Record, typename ToJson>
-json ChatsJson(const std::map<int32_t, std::vector<Record>>& chats, const char* keyName,
-               ToJson toJson) {
-  json out = json::array();
-  for (const auto& [key, messages] : chats)
-    out.push_back({{keyName, key}, {"messages", ListJson(messages, toJson)}});
-  return out;
+void WriteChats(JsonWriter& out, const std::map<int32_t, std::vector<Record>>& chats,
+                const char* keyName, ToJson toJson) {
+  out.Raw("[");
+  bool first = true;
+  for (const auto& [key, messages] : chats) {
+    out.Raw(first ? "\n{" : ",\n{");
+    first = false;
+    out.Value(json(keyName));
+    out.Raw(": " + std::to_string(key) + ", \"messages\": ");
+    WriteList(out, messages, toJson);
+    out.Raw("}");
+  }
+  out.Raw("]");
 }
 
-json CategoryJson(const ScanResults& r, ScanCategory c) {
+void WriteCategory(JsonWriter& out, const ScanResults& r, ScanCategory c) {
   switch (c) {
     case ScanCategory::kCameraRoll:
-      return ListJson(r.cameraRoll, MediaJson);
+      return WriteList(out, r.cameraRoll, MediaJson);
     case ScanCategory::kPhotoStream:
-      return ListJson(r.photoStream, MediaJson);
+      return WriteList(out, r.photoStream, MediaJson);
     case ScanCategory::kAppPhotos:
-      return GroupsJson(r.appPhotos);
+      return WriteGroups(out, r.appPhotos);
     case ScanCategory::kAppVideos:
-      return GroupsJson(r.appVideos);
+      return WriteGroups(out, r.appVideos);
     case ScanCategory::kMessages:
-      return ChatsJson(r.messages, "handleId", SmsJson);
+      return WriteChats(out, r.messages, "handleId", SmsJson);
     case ScanCategory::kMessageAttachments:
-      return ListJson(r.messageAttachments, AttachmentJson);
+      return WriteList(out, r.messageAttachments, AttachmentJson);
     case ScanCategory::kContacts:
-      return ListJson(r.contacts, ContactJson);
+      return WriteList(out, r.contacts, ContactJson);
     case ScanCategory::kCallHistory:
-      return ListJson(r.callHistory, CallJson);
+      return WriteList(out, r.callHistory, CallJson);
     case ScanCategory::kNotes:
-      return ListJson(r.notes, NoteJson);
+      return WriteList(out, r.notes, NoteJson);
     case ScanCategory::kWhatsApp:
-      return ChatsJson(r.whatsApp, "sessionId", WaJson);
+      return WriteChats(out, r.whatsApp, "sessionId", WaJson);
     case ScanCategory::kWhatsAppAttachments:
-      return ListJson(r.whatsAppAttachments, MediaJson);
+      return WriteList(out, r.whatsAppAttachments, MediaJson);
     default:
-      return json::array();
+      out.Raw("[]");
   }
 }
 
@@ -158,6 +205,58 @@ json DeviceJson(const BackupInfo& info) {
   return {{"encrypted", info.encrypted},         {"lastBackupDate", info.lastBackupDate},
           {"phoneNumber", info.phoneNumber},     {"serialNumber", info.serialNumber},
           {"folderPath", Text(info.folderPath)}, {"displayName", Text(info.displayName)}};
+}
+
+// The scan's JSON document: every category's records, the device, the results and what could
+// not be read. False when the file cannot be written.
+bool WriteScanJson(const std::string& path, const ScanSession& session, const ScanOptions& options,
+                   int result) {
+  const ScanResults& results = session.results;
+  JsonWriter out(path);
+  out.Raw("{");
+  bool first = true;
+  for (const ScanCategory c : Listed()) {
+    out.Key(CategoryName(c), first);
+    WriteCategory(out, results, c);
+  }
+  out.Key("device", first);
+  out.Value(DeviceJson(session.device));
+  out.Key("result", first);
+  out.Value(result);
+  out.Key("open_result", first);
+  out.Value(results.openResult);
+  json categoryResults = json::object();
+  for (const auto& [category, code] : results.categoryResults)
+    if (options.Has(category)) categoryResults[std::string(CategoryName(category))] = code;
+  out.Key("category_results", first);
+  out.Value(categoryResults);
+  json skipped = json::array();
+  for (const SkippedFile& file : results.skippedFiles)
+    skipped.push_back({{"file", file.file},
+                       {"device_file", file.deviceFile},
+                       {"reason", std::string(file.Reason())}});
+  out.Key("skipped_files", first);
+  out.Value(skipped);
+  json damaged = json::object();
+  for (const auto& [category, list] : results.damage) {
+    if (!options.Has(category)) continue;
+    json files = json::array();
+    for (const DatabaseDamage& d : list)
+      files.push_back({{"file", d.file},
+                       {"text", d.Text()},
+                       {"file_pages", d.damage.filePages},
+                       {"declared_pages", d.damage.declaredPages},
+                       {"missing_pages", d.damage.missingPages},
+                       {"missing_free_pages", d.damage.missingFree},
+                       {"cut_rows", d.damage.cutRows},
+                       {"failure_code", d.failure.ResultCode()}});
+    damaged[std::string(CategoryName(category))] = files;
+  }
+  out.Key("damaged", first);
+  out.Value(damaged);
+  out.Raw("\n}\n");
+  out.Flush();
+  return out.ok();
 }
 
 struct ScanCommandOptions {
@@ -193,7 +292,7 @@ void RunScan(const ScanCommandOptions& opt) {
   }
 
   std::printf("%-22s %8s %8s\n", "category", "live", "deleted");
-  for (const ScanCategory c : kListed) {
+  for (const ScanCategory c : Listed()) {
     if (!options.Has(c)) continue;
     const CategoryCount count = CountOf(results, c);
     std::printf("%-22s %8zu %8zu\n", std::string(CategoryName(c)).c_str(), count.live,
@@ -203,29 +302,9 @@ void RunScan(const ScanCommandOptions& opt) {
   for (const std::string& warning : ScanWarnings(session, options))
     std::fprintf(stderr, "quellmira-cli: warning: %s\n", warning.c_str());
 
-  if (!opt.jsonFile.empty()) {
-    json out = json::object();
-    for (const ScanCategory c : kListed)
-      out[std::string(CategoryName(c))] = CategoryJson(results, c);
-    out["device"] = DeviceJson(device);
-    out["result"] = result;
-    out["open_result"] = results.openResult;
-    json categoryResults = json::object();
-    for (const auto& [category, code] : results.categoryResults)
-      if (options.Has(category)) categoryResults[std::string(CategoryName(category))] = code;
-    out["category_results"] = categoryResults;
-    json skipped = json::array();
-    for (const SkippedFile& file : results.skippedFiles)
-      skipped.push_back({{"file", file.file},
-                         {"device_file", file.deviceFile},
-                         {"reason", std::string(file.Reason())}});
-    out["skipped_files"] = skipped;
-    std::ofstream file(opt.jsonFile, std::ios::binary | std::ios::trunc);
-    file << out.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
-    if (!file) {
-      Fail("cannot write " + opt.jsonFile);
-      return;
-    }
+  if (!opt.jsonFile.empty() && !WriteScanJson(opt.jsonFile, session, options, result)) {
+    Fail("cannot write " + opt.jsonFile);
+    return;
   }
   if (const std::string failure = DecryptionFailure(session); !failure.empty()) {
     Fail(failure);

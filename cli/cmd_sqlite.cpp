@@ -2,6 +2,7 @@
 //   rows <db> <table> [--json]     every live row with all its values, in row-key order
 //   recover <db> <table> [--json]  the records of a table that has a decoder: live rows and rows
 //                                  recovered from free space, with where each was found
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command_registry.h"
+#include "platform/result_status.h"
 #include "platform/status.h"
 #include "platform/utf.h"
 #include "sqlite_reader/create_table.h"
@@ -61,8 +63,46 @@ std::string ValueText(const GenericValue& v) {
 
 int OpenOrReport(PageReader& reader, const std::string& path) {
   const int rc = reader.open(path);
-  if (rc != kOk) std::cerr << "cannot read " << path << " as an SQLite 3 database (" << rc << ")\n";
+  // The reader's code says what kind of failure it is: the system's, or the file's own.
+  if (rc != kOk) std::cerr << "cannot read " << Status::OfReaderOpen(rc, path).ToString() << "\n";
   return rc;
+}
+
+// Standard output in large writes: rows go out as they are read, and memory stays that of one
+// row whatever the size of the table.
+class StreamOut {
+ public:
+  ~StreamOut() { Flush(); }
+  std::string& text() { return buffer_; }
+  void Done() {
+    if (buffer_.size() >= kFlushBytes) Flush();
+  }
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlushBytes = 1 << 16;
+  std::string buffer_;
+};
+
+void AppendValueText(std::string& out, const GenericValue& v) {
+  switch (v.kind) {
+    case GenericValue::Kind::kNull:
+      return;
+    case GenericValue::Kind::kInteger: {
+      char buf[24];
+      const auto end = std::to_chars(buf, buf + sizeof buf, v.integer).ptr;
+      out.append(buf, end);
+      return;
+    }
+    case GenericValue::Kind::kText:
+      out += v.bytes;
+      return;
+    default:
+      out += ValueText(v);
+  }
 }
 
 void RunRows(const std::string& path, const std::string& table, bool asJson) {
@@ -71,29 +111,33 @@ void RunRows(const std::string& path, const std::string& table, bool asJson) {
     ExitCode() = 1;
     return;
   }
-  std::vector<GenericRow> rows;
-  const int rc = readGenericRows(reader, table, rows);
-  if (rc == kInvalidInput && rows.empty()) {
+  StreamOut out;
+  size_t count = 0;
+  const int rc = readGenericRows(reader, table, [&](const GenericRow& row) {
+    std::string& text = out.text();
+    if (asJson) {
+      json values = json::array();
+      for (const GenericValue& v : row.values)
+        values.push_back(ValueJson(v));
+      text += count == 0 ? "[" : ",";
+      text += values.dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+      for (size_t i = 0; i < row.values.size(); ++i) {
+        if (i != 0) text += '|';
+        AppendValueText(text, row.values[i]);
+      }
+      text += '\n';
+    }
+    ++count;
+    out.Done();
+  });
+  if (rc == kInvalidInput && count == 0) {
     std::cerr << "no table named " << table << " with row keys\n";
     ExitCode() = 1;
     return;
   }
-  if (asJson) {
-    json out = json::array();
-    for (const GenericRow& row : rows) {
-      json values = json::array();
-      for (const GenericValue& v : row.values)
-        values.push_back(ValueJson(v));
-      out.push_back(std::move(values));
-    }
-    std::cout << out.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
-  } else {
-    for (const GenericRow& row : rows) {
-      for (size_t i = 0; i < row.values.size(); ++i)
-        std::cout << (i ? "|" : "") << ValueText(row.values[i]);
-      std::cout << "\n";
-    }
-  }
+  if (asJson) out.text() += count == 0 ? "[]\n" : "]\n";
+  out.Flush();
   if (rc != kOk) {
     std::cerr << "read stopped early (" << rc << ")\n";
     ExitCode() = 1;
@@ -196,19 +240,22 @@ json RecordJson(const AbMultiValue& r) {
           {"value", U8(r.value)}};
 }
 
+// Where each record goes as soon as it is decoded.
+using RecordSink = std::function<void(json&&)>;
+
 template <typename Record>
 int ReadRecords(PageReader& reader, const std::string& table, RowDecoder<Record> decode,
-                json& out) {
+                const RecordSink& out) {
   auto sink = [&out](Record&& r, RowSource source) {
     json j = RecordJson(r);
     j["source"] = RowSourceName(source);
-    out.push_back(std::move(j));
+    out(std::move(j));
   };
   return readTable<Record>(reader, table, decode, sink);
 }
 
 // Reads `table` with its decoder; false when no decoder knows it.
-bool ReadKnownTable(PageReader& reader, const std::string& table, json& out, int& rc) {
+bool ReadKnownTable(PageReader& reader, const std::string& table, const RecordSink& out, int& rc) {
   const auto is = [&table](std::string_view name) { return SameTableName(table, name); };
   if (is("message"))
     rc = ReadRecords<SmsMessage>(reader, table, decodeMessageRow, out);
@@ -251,24 +298,31 @@ void RunRecover(const std::string& path, const std::string& table, bool asJson) 
     ExitCode() = 1;
     return;
   }
-  json out = json::array();
+  StreamOut out;
+  size_t count = 0;
+  const RecordSink print = [&](json&& record) {
+    std::string& text = out.text();
+    if (asJson) {
+      text += count == 0 ? "[" : ",";
+      text += record.dump(-1, ' ', false, json::error_handler_t::replace);
+    } else {
+      text += record["source"].get<std::string>();
+      for (const auto& [key, value] : record.items()) {
+        if (key != "source") text += "\t" + key + "=" + value.dump();
+      }
+      text += '\n';
+    }
+    ++count;
+    out.Done();
+  };
   int rc = kOk;
-  if (!ReadKnownTable(reader, table, out, rc)) {
+  if (!ReadKnownTable(reader, table, print, rc)) {
     std::cerr << "no decoder for table " << table << "\n";
     ExitCode() = 1;
     return;
   }
-  if (asJson) {
-    std::cout << out.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
-  } else {
-    for (const json& record : out) {
-      std::cout << record["source"].get<std::string>();
-      for (const auto& [key, value] : record.items()) {
-        if (key != "source") std::cout << "\t" << key << "=" << value.dump();
-      }
-      std::cout << "\n";
-    }
-  }
+  if (asJson) out.text() += count == 0 ? "[]\n" : "]\n";
+  out.Flush();
   if (rc != kOk) {
     std::cerr << "read stopped early (" << rc << ")\n";
     ExitCode() = 1;

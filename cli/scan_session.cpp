@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "cli/backup_summary.h"
+#include "engine/category_table.h"
 #include "engine/scan_worker.h"
 #include "platform/files.h"
 #include "platform/inside_file.h"
@@ -189,9 +191,7 @@ std::string ScanReasonOf(int code) {
 namespace {
 
 bool IsDatabaseCategory(ScanCategory c) {
-  return c == ScanCategory::kMessages || c == ScanCategory::kContacts ||
-         c == ScanCategory::kCallHistory || c == ScanCategory::kNotes ||
-         c == ScanCategory::kWhatsApp;
+  return InfoOf(c).hasDeleted;
 }
 
 }  // namespace
@@ -211,7 +211,18 @@ std::vector<std::string> ScanWarnings(const ScanSession& session, const ScanOpti
     warnings.push_back("the manifest could not be read (code " + std::to_string(open) + ": " +
                        ScanReasonOf(open) + "); the files it lists are missing from the results");
   for (const auto& [category, result] : results.categoryResults) {
-    if (result == kOk || result == kStopped || !options.Has(category)) continue;
+    if (!options.Has(category) || result == kStopped) continue;
+    // A database read only in part says what could not be read.
+    if (const auto damaged = results.damage.find(category); damaged != results.damage.end()) {
+      std::string text = DamageText(damaged->second);
+      const bool named = std::any_of(damaged->second.begin(), damaged->second.end(),
+                                     [](const DatabaseDamage& d) { return !d.failure.ok(); });
+      if (result != kOk && !named)
+        text += "; code " + std::to_string(result) + ": " + ScanReasonOf(result);
+      warnings.push_back(std::string(CategoryName(category)) + ": not read in full (" + text + ")");
+      continue;
+    }
+    if (result == kOk) continue;
     // A database the backup does not hold (an app never installed) is no fault of the backup;
     // anything else in its place (a link, a FIFO, ...) is.
     if (IsDatabaseCategory(category) && !EntryExists(session.engine.DatabasePath(category)))

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "engine/file_extract.h"
 #include "engine/file_ids.h"
 #include "engine/manifest_db.h"
@@ -90,7 +92,29 @@ void RemoveEndedInstanceFolders() {
   }
 }
 
+// Removes the preview folders of instances that have ended, and what the engine's own preview
+// folder holds: the copies of the last previews.
+void RemoveEndedPreviewFolders(const std::string& workFolder) {
+  std::vector<DirEntry> entries;
+  if (workFolder.empty() || !ListDirectory(workFolder, entries)) return;
+  for (const DirEntry& entry : entries) {
+    const std::string path = JoinPath(workFolder, entry.name);
+    if (!IsPreviewFolderName(entry.name) || !IsRealFolder(path)) continue;
+    FolderClaim claim;
+    if (!claim.take(path)) continue;
+    RemoveFilesIn(path);
+    ::rmdir(path.c_str());
+    claim.release(true);
+  }
+}
+
 }  // namespace
+
+bool IsPreviewFolderName(std::string_view name) {
+  const std::string_view base = kPreviewFolderPrefix;
+  return name.size() == base.size() + 6 && name.starts_with(base) && !name.ends_with(".lock") &&
+         name.find('/') == std::string_view::npos;
+}
 
 BackupEngine::BackupEngine() : toolFolder(ExecutableFolder()) {
   std::string appData;
@@ -108,6 +132,19 @@ BackupEngine::BackupEngine() : toolFolder(ExecutableFolder()) {
 
 BackupEngine::~BackupEngine() {
   CleanUp();
+  if (previewClaim.held()) {
+    RemoveFilesIn(previewClaim.folder());
+    ::rmdir(previewClaim.folder().c_str());
+    previewClaim.release(true);
+  }
+}
+
+const std::u16string& BackupEngine::PreviewFolder() {
+  if (previewFolder.empty() && !workFolder.empty() &&
+      previewClaim.takeNew(Utf16ToUtf8(workFolder) + kPreviewFolderPrefix)) {
+    previewFolder = Utf8ToUtf16(previewClaim.folder() + "/");
+  }
+  return previewFolder;
 }
 
 void BackupEngine::SelectBackup(const BackupInfo& info) {
@@ -124,6 +161,7 @@ int BackupEngine::Open(const std::u16string& password) {
   backupFolders.clear();
   manifest.clear();
   skippedFiles.clear();
+  damage.clear();
   // A link or anything else named Manifest.db marks the layout too; it is refused when read.
   hasManifestDb = ProbeInsideFolder(Utf16ToUtf8(currentFolder), Utf16ToUtf8(kManifestDbName)) !=
                   InsideRefusal::kMissing;
@@ -232,6 +270,36 @@ void BackupEngine::NoteSkipped(std::string relative, std::string_view deviceFile
   skippedFiles.push_back(SkippedFile{std::move(relative), std::move(device), refusal});
 }
 
+std::string BackupEngine::DeviceNameOf(const std::string& backupPath) const {
+  const std::string key =
+      DeviceFileOf(manifest, RelativeTo(Utf16ToUtf8(currentFolder), backupPath));
+  std::string name = key.substr(key.find_last_of("/-") + 1);
+  return name.empty() ? backupPath.substr(backupPath.rfind('/') + 1) : name;
+}
+
+void BackupEngine::NoteDamage(
+    ScanCategory category, const DamageList& found,
+    std::initializer_list<std::pair<std::string, std::string>> databases) {
+  for (const FileDamage& f : found) {
+    std::string name;
+    for (const auto& [read, backupPath] : databases) {
+      if (read == f.path) name = DeviceNameOf(backupPath);
+    }
+    damage[category].push_back({name, f.damage, Status()});
+  }
+}
+
+void BackupEngine::NoteRefused(ScanCategory category, const std::string& backupPath,
+                               const InsideFile& file) {
+  if (backupPath.empty() || !IsHostileEntry(file.refusal())) return;
+  const std::string name = DeviceNameOf(backupPath);
+  // A folder is named as the system names it; anything else by why it was not read.
+  const Status failure = file.refusal() == InsideRefusal::kNotRegular && IsRealFolder(backupPath)
+                             ? Status::System(EISDIR, name)
+                             : Status::NotRegular(name, InsideRefusalText(file.refusal()));
+  damage[category].push_back({name, ReadDamage(), failure});
+}
+
 void BackupEngine::CleanUp() {
   const std::string shared = DecryptOutputFolder();
   if (!shared.empty()) {
@@ -255,6 +323,7 @@ void BackupEngine::CleanUp() {
   if (!workFolder.empty()) {
     for (const char* name : {kPreviewPictureName, kPreviewVideoName, kPreviewAudioName})
       RemoveFile(Utf16ToUtf8(workFolder) + name);
+    RemoveEndedPreviewFolders(Utf16ToUtf8(workFolder));
   }
 }
 

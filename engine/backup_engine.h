@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/backup_info.h"
 #include "engine/backup_path.h"
 #include "engine/category_containers.h"
+#include "engine/category_damage.h"
 #include "engine/manifest_entry.h"
 #include "engine/media_records.h"
 #include "engine/progress_callback.h"
@@ -20,6 +22,9 @@
 #include "platform/inside_file.h"
 
 namespace qm {
+
+// True for the name of an instance's preview folder (kPreviewFolderPrefix + six characters).
+bool IsPreviewFolderName(std::string_view name);
 
 // Weight of one unit of work when the engine starts (`Open`), and while a backup is decrypted.
 inline constexpr int kOpenStep = 11;
@@ -110,6 +115,11 @@ class BackupEngine {
   // Manifest.db, else flat) is taken from the other layout when it lies there.
   std::u16string PathOf(std::string_view fileId) const;
 
+  // The folder of this engine's preview copies, ending in '/': workFolder + "Preview." and six
+  // random characters, claimed on first use for as long as the engine lives, so that two running
+  // instances never replace each other's preview files. Empty when no folder can be claimed.
+  const std::u16string& PreviewFolder();
+
   // Hands `value` to the callback, if one is set; returns its answer (0 without a callback).
   int Report(int value) const;
 
@@ -124,6 +134,8 @@ class BackupEngine {
   // The files of the backup that the last Open and scan did not read, each once, in the order
   // met (the decryption tool's included).
   SkippedFiles skippedFiles;
+  // The databases the last scan's categories could not read in full.
+  CategoryDamage damage;
   ProgressCallback callback = nullptr;
   void* callbackUser = nullptr;
   uint64_t totalBytes = 0;  // sum of entry sizes of the last folder listing
@@ -143,7 +155,9 @@ class BackupEngine {
   // can be claimed.
   bool ClaimOutputFolder();
 
-  FolderClaim outputClaim;  // the decryption output folder this engine's files are in
+  FolderClaim outputClaim;   // the decryption output folder this engine's files are in
+  FolderClaim previewClaim;  // the folder of this engine's preview copies
+  std::u16string previewFolder;
 
   // Adds half a step when a database category has ended and reports it. Returns `result`, or the
   // callback's answer when `result` is 0.
@@ -152,6 +166,15 @@ class BackupEngine {
   // Adds the file at `relative` (inside the backup folder) to `skippedFiles` unless it is there
   // already.
   void NoteSkipped(std::string relative, std::string_view deviceFile, InsideRefusal refusal);
+  // Adds what an extractor for `category` found damaged (`found`, by the paths it read) to
+  // `damage`; `databases` pairs each path the extractor read with the backup file it stands for.
+  void NoteDamage(ScanCategory category, const DamageList& found,
+                  std::initializer_list<std::pair<std::string, std::string>> databases);
+  // Adds the database at `backupPath` to `damage` of `category` when `file` refused it as no
+  // regular file of the backup ("sms.db: Is a directory").
+  void NoteRefused(ScanCategory category, const std::string& backupPath, const InsideFile& file);
+  // The device file's own name of the backup file at `backupPath` ("sms.db").
+  std::string DeviceNameOf(const std::string& backupPath) const;
   void AttachLog(const std::string& path, InsideFile& file, bool note);
   // Notes the files of the tool's "Skipped:" lines in `text`, the next piece of its output;
   // `pending` keeps the start of a line that is not complete yet.

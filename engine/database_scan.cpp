@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/backup_engine.h"
+#include "engine/category_table.h"
 #include "engine/file_ids.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -33,9 +34,13 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
   const ProgressReport report{callback, callbackUser, progress, step / 2};
   uint64_t highest = static_cast<uint64_t>(messagesLimit);
   InsideFile sms, book;
-  const int rc =
-      extractMessages(messagesByChat, ReaderPath(DatabasePath(ScanCategory::kMessages), sms),
-                      report, ReaderPath(DatabasePath(ScanCategory::kContacts), book), highest);
+  const std::string smsPath = DatabasePath(ScanCategory::kMessages);
+  const std::string bookPath = DatabasePath(ScanCategory::kContacts);
+  const std::string smsRead = ReaderPath(smsPath, sms), bookRead = ReaderPath(bookPath, book);
+  DamageList found;
+  const int rc = extractMessages(messagesByChat, smsRead, report, bookRead, highest, &found);
+  NoteRefused(ScanCategory::kMessages, smsPath, sms);
+  NoteDamage(ScanCategory::kMessages, found, {{smsRead, smsPath}, {bookRead, bookPath}});
   KeepLimit(messagesLimit, highest);
   for (auto& [handle, list] : messagesByChat) {
     std::vector<SmsMessage>& into = messages[handle];
@@ -47,31 +52,49 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
 int BackupEngine::ScanContacts(ContactList& contacts) {
   uint64_t highest = static_cast<uint64_t>(contactsLimit);
   InsideFile book;
-  const int rc =
-      extractContacts(ReaderPath(DatabasePath(ScanCategory::kContacts), book), contacts, highest);
+  const std::string bookPath = DatabasePath(ScanCategory::kContacts);
+  const std::string bookRead = ReaderPath(bookPath, book);
+  DamageList found;
+  const int rc = extractContacts(bookRead, contacts, highest, &found);
+  NoteRefused(ScanCategory::kContacts, bookPath, book);
+  NoteDamage(ScanCategory::kContacts, found, {{bookRead, bookPath}});
   KeepLimit(contactsLimit, highest);
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanCallHistory(CallList& calls) {
   InsideFile store, book;
-  const int rc = extractCalls(calls, ReaderPath(DatabasePath(ScanCategory::kCallHistory), store),
-                              ReaderPath(DatabasePath(ScanCategory::kContacts), book));
+  const std::string storePath = DatabasePath(ScanCategory::kCallHistory);
+  const std::string bookPath = DatabasePath(ScanCategory::kContacts);
+  const std::string storeRead = ReaderPath(storePath, store), bookRead = ReaderPath(bookPath, book);
+  DamageList found;
+  const int rc = extractCalls(calls, storeRead, bookRead, &found);
+  NoteRefused(ScanCategory::kCallHistory, storePath, store);
+  NoteDamage(ScanCategory::kCallHistory, found, {{storeRead, storePath}, {bookRead, bookPath}});
   return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanNotes(NoteList& notes) {
   InsideFile file;
-  return FinishDatabaseCategory(
-      extractNotes(ReaderPath(DatabasePath(ScanCategory::kNotes), file), notes));
+  const std::string path = DatabasePath(ScanCategory::kNotes);
+  const std::string read = ReaderPath(path, file);
+  DamageList found;
+  const int rc = extractNotes(read, notes, &found);
+  NoteRefused(ScanCategory::kNotes, path, file);
+  NoteDamage(ScanCategory::kNotes, found, {{read, path}});
+  return FinishDatabaseCategory(rc);
 }
 
 int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   // The engine's map gathers the chats; the caller's container gets a copy.
   whatsAppChats.clear();
   InsideFile file;
-  const int rc =
-      extractWhatsApp(ReaderPath(DatabasePath(ScanCategory::kWhatsApp), file), whatsAppChats);
+  const std::string path = DatabasePath(ScanCategory::kWhatsApp);
+  const std::string read = ReaderPath(path, file);
+  DamageList found;
+  const int rc = extractWhatsApp(read, whatsAppChats, &found);
+  NoteRefused(ScanCategory::kWhatsApp, path, file);
+  NoteDamage(ScanCategory::kWhatsApp, found, {{read, path}});
   for (const auto& [session, list] : whatsAppChats) {
     std::vector<WaMessage>& into = chats[session];
     into.insert(into.end(), list.begin(), list.end());
@@ -82,26 +105,19 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
 }
 
 std::string BackupEngine::DatabasePath(ScanCategory category) const {
-  switch (category) {
-    case ScanCategory::kMessages:
-      return Utf16ToUtf8(PathOf(kSmsDbFileId));
-    case ScanCategory::kContacts:
-      return Utf16ToUtf8(PathOf(kAddressBookFileId));
-    case ScanCategory::kCallHistory: {
-      // Newer systems keep the calls in a Core Data store; older ones in call_history.db.
-      const std::u16string store = PathOf(kCallHistoryStoreFileId);
-      return Utf16ToUtf8(
-          ProbeBackupFile(store) != InsideRefusal::kMissing ? store : PathOf(kCallHistoryDbFileId));
-    }
-    case ScanCategory::kNotes:
-      return Utf16ToUtf8(PathOf(kNotesFileId));
-    case ScanCategory::kWhatsApp: {
-      const std::string fileId = findWhatsAppDatabase(manifest);
-      return fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
-    }
-    default:
-      return {};
+  if (category == ScanCategory::kWhatsApp) {
+    const std::string fileId = findWhatsAppDatabase(manifest);
+    return fileId.empty() ? std::string() : Utf16ToUtf8(PathOf(fileId));
   }
+  // The first of the category's databases that the backup holds; the last one when none is.
+  const auto& databases = InfoOf(category).databases;
+  std::u16string path;
+  for (size_t i = 0; i < databases.size() && !databases[i].empty(); ++i) {
+    path = PathOf(databases[i]);
+    const bool last = i + 1 == databases.size() || databases[i + 1].empty();
+    if (last || ProbeBackupFile(path) != InsideRefusal::kMissing) break;
+  }
+  return Utf16ToUtf8(path);
 }
 
 // The table dumps number recovered rows after the highest key the scan met (or the default

@@ -15,6 +15,9 @@ inline constexpr size_t kCopyChunkSize = 65536;
 inline constexpr char kPreviewPictureName[] = "tmp.jpg";
 inline constexpr char kPreviewAudioName[] = "tmp.wav";
 inline constexpr char kPreviewVideoName[] = "tmp.avi";
+// Each running instance keeps its preview copies in a folder of its own in the work folder:
+// this prefix and six random characters.
+inline constexpr char kPreviewFolderPrefix[] = "Preview.";
 
 // Copies `source` to the preview file of its detected kind in `workFolder` (which ends with
 // '/') and puts that file's path into `tempPath`. `callback` (may be null) receives

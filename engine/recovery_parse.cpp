@@ -74,15 +74,16 @@ int CLocalBuckupRecovery::ScanWhatsApp(WhatsAppChats& chats) {
 }
 
 // A file is copied out only when it is a regular file that lies inside the scanned folder; it is
-// then read through its checked descriptor (platform/inside_file.h).
+// then read through its checked descriptor (platform/inside_file.h). Preview copies go to the
+// engine's own preview folder.
 int CLocalBuckupRecovery::ExtractForPreview(const std::u16string& source, std::u16string& tempPath,
                                             ProgressCallback callback, void* user) {
   QM_REQUIRE_ENGINE();
   const InsideFile file =
       OpenPathInsideFolder(Utf16ToUtf8(engine_->currentFolder), Utf16ToUtf8(source));
-  if (!file.ok()) return kInvalidInput;
-  return qm::ExtractForPreview(engine_->workFolder, Utf8ToUtf16(file.path()), tempPath, callback,
-                               user);
+  const std::u16string& folder = engine_->PreviewFolder();
+  if (!file.ok() || folder.empty()) return kInvalidInput;
+  return qm::ExtractForPreview(folder, Utf8ToUtf16(file.path()), tempPath, callback, user);
 }
 
 int CLocalBuckupRecovery::CopyOut(const std::u16string& source, const std::u16string& destination,
@@ -99,6 +100,10 @@ int CLocalBuckupRecovery::CopyOut(const std::u16string& source, const std::u16st
 
 SkippedFiles CLocalBuckupRecovery::Skipped() const {
   return engine_ != nullptr ? engine_->skippedFiles : SkippedFiles();
+}
+
+CategoryDamage CLocalBuckupRecovery::Damage() const {
+  return engine_ != nullptr ? engine_->damage : CategoryDamage();
 }
 
 int CLocalBuckupRecovery::ExportMessagesCsv(const std::string& destination) {

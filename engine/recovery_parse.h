@@ -54,6 +54,8 @@ class IPhoneRecoveryParse {
 
   // Beyond the fixed operations: the files of the backup that the last scan did not read.
   virtual SkippedFiles Skipped() const { return {}; }
+  // The databases the last scan could not read in full, per category.
+  virtual CategoryDamage Damage() const { return {}; }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -92,6 +94,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
     return 0;
   }
   SkippedFiles Skipped() const override;
+  CategoryDamage Damage() const override;
 
  private:
   BackupEngine* engine_ = nullptr;

@@ -16,7 +16,7 @@ constexpr auto kFinishPoll = std::chrono::milliseconds(50);
 }  // namespace
 
 void ScanControl::PrepareScan() {
-  std::lock_guard<std::mutex> lock(pauseLock);
+  MutexLock lock(pauseLock);
   stopRequested = 0;
   progressValue = 0;
   lastResult_.store(0, std::memory_order_release);
@@ -52,7 +52,7 @@ int ScanControl::ProgressCallback(void* user, int value) {
 }
 
 int ScanControl::OnProgress(int value) {
-  std::lock_guard<std::mutex> lock(pauseLock);
+  MutexLock lock(pauseLock);
   if (stopRequested != 0) return kStopped;
   if (value <= progressValue) return 0;
   if (value == 1) {
@@ -65,7 +65,7 @@ int ScanControl::OnProgress(int value) {
 }
 
 void ScanControl::MarkStopped() {
-  std::lock_guard<std::mutex> lock(pauseLock);
+  MutexLock lock(pauseLock);
   stopRequested = 1;
 }
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/thread_annotations.h"
+
 #include "engine/scan_messages.h"
 
 namespace qm {
@@ -23,11 +25,12 @@ class ScanControl {
   void PrepareScan();
   // Holds the pause lock: the worker blocks at its next progress report. Pause while paused and
   // Resume while not paused do nothing.
-  void Pause();
-  void Resume();
+  // (The lock outlives the call, which the analysis cannot follow.)
+  void Pause() NO_THREAD_SAFETY_ANALYSIS;
+  void Resume() NO_THREAD_SAFETY_ANALYSIS;
   bool paused() const { return paused_; }
   // Asks the worker to stop at its next progress report, ending a pause. Does not wait.
-  void RequestStop();
+  void RequestStop() NO_THREAD_SAFETY_ANALYSIS;
   // Waits, 50 milliseconds at a time, until the worker has ended.
   void WaitFinished() const;
   bool finished() const { return scanFinished.load(std::memory_order_acquire) != 0; }
@@ -47,10 +50,10 @@ class ScanControl {
   ScanMessageSink* sink() const { return sink_; }
   int lastResult() const { return lastResult_.load(std::memory_order_acquire); }
 
-  std::atomic<int> scanFinished{1};  // 0 while a worker runs
-  int stopRequested = 0;             // guarded by pauseLock
-  std::mutex pauseLock;              // held by the controlling thread while paused
-  int progressValue = 0;             // guarded by pauseLock; the last percentage shown
+  std::atomic<int> scanFinished{1};             // 0 while a worker runs
+  Mutex pauseLock;                              // held by the controlling thread while paused
+  int stopRequested GUARDED_BY(pauseLock) = 0;  // a stop was asked for
+  int progressValue GUARDED_BY(pauseLock) = 0;  // the last percentage shown
 
  private:
   ScanMessageSink* sink_;

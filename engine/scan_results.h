@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/category_containers.h"
+#include "engine/category_damage.h"
 #include "engine/media_records.h"
 #include "engine/scan_category.h"
 #include "engine/skipped_file.h"
@@ -34,6 +35,8 @@ struct ScanResults {
   // The files of the backup the scan did not read because they are no regular files of it
   // (links, FIFOs, sockets, devices, folders), each with its reason.
   SkippedFiles skippedFiles;
+  // The databases of a category that could not be read in full, with what was left out.
+  CategoryDamage damage;
 
   void Clear() { *this = ScanResults(); }
 };

@@ -1,13 +1,51 @@
 #include "engine/scan_worker.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/app_media_split.h"
+#include "engine/category_table.h"
 #include "platform/status.h"
 
 namespace qm {
 namespace {
+
+// How each step reads the source into the results, in the order the steps run.
+struct StepRun {
+  ScanStep step;
+  int (*scan)(IPhoneRecoveryParse& source, ScanResults& results);
+};
+
+constexpr StepRun kStepRuns[] = {
+    {ScanStep::kCameraRoll,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       return s.ScanCameraRoll(r.cameraRoll, r.photoStream);
+     }},
+    {ScanStep::kMessages,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanMessages(r.messages); }},
+    {ScanStep::kMessageAttachments,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       return s.ScanMessageAttachments(r.messageAttachments);
+     }},
+    {ScanStep::kContacts,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanContacts(r.contacts); }},
+    {ScanStep::kCallHistory,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanCallHistory(r.callHistory); }},
+    {ScanStep::kNotes, [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanNotes(r.notes); }},
+    {ScanStep::kAppMedia,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       const int result = s.ScanAppMedia(r.appMedia);
+       if (result != kStopped) SplitAppMedia(r.appMedia, r.appPhotos, r.appVideos);
+       return result;
+     }},
+    {ScanStep::kWhatsApp,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanWhatsApp(r.whatsApp); }},
+    {ScanStep::kWhatsAppAttachments,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       return s.ScanWhatsAppAttachments(r.whatsAppAttachments);
+     }},
+};
 
 class Worker {
  public:
@@ -15,75 +53,25 @@ class Worker {
          ScanControl& control)
       : source_(source), options_(options), results_(results), control_(control) {}
 
-  // Runs the ticked categories after an open that ended with `r`; returns the last result.
+  // Runs the ticked categories after an open that ended with `r`, one step after the other;
+  // returns the last result.
   int RunCategories(int r) {
-    using C = ScanCategory;
-    auto ticked = [&](C c) { return options_.Has(c); };
-    if (ticked(C::kCameraRoll) || ticked(C::kPhotoStream)) {
-      Started(ticked(C::kCameraRoll) ? C::kCameraRoll : C::kPhotoStream);
-      r = source_.ScanCameraRoll(results_.cameraRoll, results_.photoStream);
+    for (const StepRun& run : kStepRuns) {
+      std::vector<ScanCategory> filled, ticked;
+      for (const CategoryInfo& info : Categories()) {
+        if (info.step != run.step) continue;
+        filled.push_back(info.category);
+        if (options_.Has(info.category)) ticked.push_back(info.category);
+      }
+      if (ticked.empty()) continue;
+      // A shared step is announced under its first ticked category in scan order.
+      Started(*std::min_element(ticked.begin(), ticked.end()));
+      r = run.scan(source_, results_);
       if (r == kStopped) return r;
-      Ended({C::kCameraRoll, C::kPhotoStream}, r);
-      if (ticked(C::kCameraRoll)) Publish(C::kCameraRoll, !results_.cameraRoll.empty());
-      if (ticked(C::kPhotoStream)) Publish(C::kPhotoStream, !results_.photoStream.empty());
-    }
-    if (ticked(C::kMessages)) {
-      Started(C::kMessages);
-      r = source_.ScanMessages(results_.messages);
-      if (r == kStopped) return r;
-      Ended({C::kMessages}, r);
-      Publish(C::kMessages, !results_.messages.empty());
-    }
-    if (ticked(C::kMessageAttachments)) {
-      Started(C::kMessageAttachments);
-      r = source_.ScanMessageAttachments(results_.messageAttachments);
-      if (r == kStopped) return r;
-      Ended({C::kMessageAttachments}, r);
-      Publish(C::kMessageAttachments, !results_.messageAttachments.empty());
-    }
-    if (ticked(C::kContacts)) {
-      Started(C::kContacts);
-      r = source_.ScanContacts(results_.contacts);
-      if (r == kStopped) return r;
-      Ended({C::kContacts}, r);
-      Publish(C::kContacts, !results_.contacts.empty());
-    }
-    if (ticked(C::kCallHistory)) {
-      Started(C::kCallHistory);
-      r = source_.ScanCallHistory(results_.callHistory);
-      if (r == kStopped) return r;
-      Ended({C::kCallHistory}, r);
-      Publish(C::kCallHistory, !results_.callHistory.empty());
-    }
-    if (ticked(C::kNotes)) {
-      Started(C::kNotes);
-      r = source_.ScanNotes(results_.notes);
-      if (r == kStopped) return r;
-      Ended({C::kNotes}, r);
-      Publish(C::kNotes, !results_.notes.empty());
-    }
-    if (ticked(C::kAppPhotos) || ticked(C::kAppVideos)) {
-      Started(ticked(C::kAppPhotos) ? C::kAppPhotos : C::kAppVideos);
-      r = source_.ScanAppMedia(results_.appMedia);
-      if (r == kStopped) return r;
-      Ended({C::kAppPhotos, C::kAppVideos}, r);
-      SplitAppMedia(results_.appMedia, results_.appPhotos, results_.appVideos);
-      if (ticked(C::kAppPhotos)) Publish(C::kAppPhotos, !results_.appPhotos.empty());
-      if (ticked(C::kAppVideos)) Publish(C::kAppVideos, !results_.appVideos.empty());
-    }
-    if (ticked(C::kWhatsApp)) {
-      Started(C::kWhatsApp);
-      r = source_.ScanWhatsApp(results_.whatsApp);
-      if (r == kStopped) return r;
-      Ended({C::kWhatsApp}, r);
-      Publish(C::kWhatsApp, !results_.whatsApp.empty());
-    }
-    if (ticked(C::kWhatsAppAttachments)) {
-      Started(C::kWhatsAppAttachments);
-      r = source_.ScanWhatsAppAttachments(results_.whatsAppAttachments);
-      if (r == kStopped) return r;
-      Ended({C::kWhatsAppAttachments}, r);
-      Publish(C::kWhatsAppAttachments, !results_.whatsAppAttachments.empty());
+      Ended(filled, r);
+      std::sort(ticked.begin(), ticked.end());
+      for (const ScanCategory category : ticked)
+        Publish(category, CountOf(results_, category).Total() != 0);
     }
     return r;
   }
@@ -95,7 +83,7 @@ class Worker {
  private:
   // Records a step's result for each category it fills: camera roll and photo stream share one
   // step, as do app photos and app videos.
-  void Ended(std::initializer_list<ScanCategory> categories, int result) {
+  void Ended(const std::vector<ScanCategory>& categories, int result) {
     for (const ScanCategory category : categories)
       results_.categoryResults[category] = result;
   }
@@ -150,6 +138,7 @@ int RunScanWorker(IPhoneRecoveryParse& source, const ScanOptions& options,
     r = worker.RunCategories(r);
   }
   results.skippedFiles = source.Skipped();
+  results.damage = source.Damage();
   if (r != kWrongPassword) worker.Post(kMsgScanFinished, 0);
   control.FinishScan(r);
   return r;

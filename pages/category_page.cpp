@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "engine/category_table.h"
 #include "pages/decryption_wnd.h"
 #include "shell/events.h"
 #include "shell/main_wnd.h"
@@ -9,37 +10,16 @@
 #include "shell/skin_loader.h"
 
 namespace qm {
-namespace {
-
-// The category of each option, in the order of OptionNames.
-constexpr ScanCategory kOptionCategories[] = {ScanCategory::kCameraRoll,
-                                              ScanCategory::kPhotoStream,
-                                              ScanCategory::kAppPhotos,
-                                              ScanCategory::kAppVideos,
-                                              ScanCategory::kMessages,
-                                              ScanCategory::kMessageAttachments,
-                                              ScanCategory::kContacts,
-                                              ScanCategory::kCallHistory,
-                                              ScanCategory::kNotes,
-                                              ScanCategory::kWhatsApp,
-                                              ScanCategory::kWhatsAppAttachments,
-                                              ScanCategory::kReminder,
-                                              ScanCategory::kCalendar,
-                                              ScanCategory::kSafariBookmark};
-
-}  // namespace
 
 CSpecifyFileVrtWnd::CSpecifyFileVrtWnd() : CBaseVrtWnd(QStringLiteral("PageSpecifyFile")) {}
 
 const QStringList& CSpecifyFileVrtWnd::OptionNames() {
-  static const QStringList names = {
-      QStringLiteral("OptCameraRoll"),   QStringLiteral("OptPhotoStream"),
-      QStringLiteral("OptAppPhotos"),    QStringLiteral("OptAppVideos"),
-      QStringLiteral("OptMessages"),     QStringLiteral("OptMessageAtts"),
-      QStringLiteral("OptContacts"),     QStringLiteral("OptCallHistory"),
-      QStringLiteral("OptNotes"),        QStringLiteral("WhatsApp"),
-      QStringLiteral("OptWhatsAppAtts"), QStringLiteral("OptReminder"),
-      QStringLiteral("OptCalendar"),     QStringLiteral("SafariBookmark")};
+  static const QStringList names = [] {
+    QStringList list;
+    for (const CategoryInfo& info : Categories())
+      list.append(QString::fromLatin1(info.option));
+    return list;
+  }();
   return names;
 }
 
@@ -65,7 +45,7 @@ void CSpecifyFileVrtWnd::Init() {
 ScanOptions CSpecifyFileVrtWnd::Chosen() const {
   ScanOptions chosen;
   for (size_t i = 0; i < options_.size(); ++i)
-    chosen.Set(kOptionCategories[i], options_[i]->isChecked());
+    chosen.Set(Categories()[i].category, options_[i]->isChecked());
   return chosen;
 }
 

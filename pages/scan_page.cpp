@@ -8,6 +8,8 @@
 
 #include "engine/scan_worker.h"
 #include "pages/category_page.h"
+#include "platform/inside_file.h"
+#include "platform/result_status.h"
 #include "platform/status.h"
 #include "results/recover_process_wnd.h"
 #include "shell/desktop_services.h"
@@ -30,6 +32,51 @@ QString Text(LanguageSection& section, const char* key, const QString& fallback)
   return text.isEmpty() ? fallback : text;
 }
 
+// A text of the language file's message section.
+QString MessageText(const QString& id) {
+  return LanguageStore::Text(LanguageStore::Instance().Section(QStringLiteral("Messages")), id);
+}
+
+// The message key of the reason a file was skipped.
+QString RefusalMessage(InsideRefusal refusal) {
+  switch (refusal) {
+    case InsideRefusal::kLinkOut:
+      return QStringLiteral("MSG0535");
+    case InsideRefusal::kLinkInside:
+      return QStringLiteral("MSG0536");
+    case InsideRefusal::kOutside:
+      return QStringLiteral("MSG0537");
+    default:
+      return QStringLiteral("MSG0534");
+  }
+}
+
+// "sms.db: ends at page 27 of 31" in the program's language.
+QString DamageDetail(const DatabaseDamage& d) {
+  const ReadDamage& r = d.damage;
+  const QString file = QString::fromStdString(d.file);
+  if (!d.failure.ok()) {
+    // A file refused as none of the backup's is named by the reason; others in the system's words.
+    for (const InsideRefusal refusal : {InsideRefusal::kNotRegular, InsideRefusal::kLinkOut,
+                                        InsideRefusal::kLinkInside, InsideRefusal::kOutside}) {
+      if (d.failure.kind() == Status::Kind::kNotRegular &&
+          d.failure.ToString().ends_with(InsideRefusalText(refusal)))
+        return file + QStringLiteral(": ") + MessageText(RefusalMessage(refusal));
+    }
+    return QString::fromStdString(d.failure.ToString());
+  }
+  QStringList parts;
+  if (r.missingPages != 0 || r.missingFree != 0 || r.highestNamed > r.filePages)
+    parts << FormatMessage(
+        MessageText(QStringLiteral("MSG0532")),
+        {static_cast<qulonglong>(r.filePages),
+         static_cast<qulonglong>(std::max({r.declaredPages, r.highestNamed, r.filePages}))});
+  if (r.cutRows != 0)
+    parts << FormatMessage(MessageText(QStringLiteral("MSG0533")),
+                           {static_cast<qulonglong>(r.cutRows)});
+  return file + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 CScanVrtWnd::CScanVrtWnd() : CBaseVrtWnd(QStringLiteral("PageScan")) {}
@@ -50,6 +97,8 @@ QWidget* CScanVrtWnd::Build(QWidget* host, CMainWnd* main) {
           [this](QTreeWidgetItem* node) { OnNodeSelected(node); });
   connect(ui_.NodeTree, &CFileTreeUI::checkBoxSelectChanged, this, &CScanVrtWnd::OnNodeTicked);
   connect(&list_->model(), &ResultListModel::ticksChanged, this, &CScanVrtWnd::OnListTicked);
+  connect(ui_.DataList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { OnRowSelected(current); });
   connect(ui_.DataList, &QTableView::doubleClicked, this, &CScanVrtWnd::OnRowActivated);
   connect(ui_.DataList, &QTableView::activated, this, &CScanVrtWnd::OnRowActivated);
   connect(ui_.OptOnOffFilter, &QCheckBox::toggled, this, &CScanVrtWnd::OnFilterToggled);
@@ -79,6 +128,7 @@ void CScanVrtWnd::ApplyLanguage() {
   frame.BtnScanPause->setText(
       Message(IsPaused() ? QStringLiteral("MSG0506") : QStringLiteral("MSG0507")));
   RefreshStatistics();
+  RefreshReadWarning();
   RefreshFilterCount();
 }
 
@@ -115,6 +165,7 @@ void CScanVrtWnd::ApplyResultTexts() {
 void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   if (sourceKind != kLocalBackupSourceKind || scanning_) return;
   JoinWorker();
+  main_->PreviewPane().SetSource(nullptr);
   source_.reset();  // the source of the last scan goes when the next one starts
   Ui::skin& frame = main_->Frame();
   started_ = true;
@@ -138,7 +189,9 @@ void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   SetAnimation(true);
 
   source_ = PrepareScan(main_->Engine(), selected_, results_.containers(), *control_);
+  main_->PreviewPane().SetSource(source_.get());
   scanning_ = true;
+  RefreshReadWarning();
   worker_ = std::thread([this, options = chosen_, password = password_] {
     RunScanWorker(*source_, options, password, results_.containers(), *control_);
   });
@@ -189,6 +242,7 @@ void CScanVrtWnd::ScanFinished() {
   ui_.BtnHome->setEnabled(true);
   UpdateRecoverButton();
   RefreshStatistics();
+  RefreshReadWarning();
   emit scanEnded();
 }
 
@@ -267,6 +321,7 @@ void CScanVrtWnd::ResetResults() {
   results_.Clear();
   ui_.BtnBackAppDir->hide();
   RefreshStatistics();
+  RefreshReadWarning();
   RefreshFilterCount();
 }
 
@@ -298,11 +353,33 @@ void CScanVrtWnd::OnNodeSelected(QTreeWidgetItem* node) {
     return;
   }
   ui_.BtnBackAppDir->hide();
+  SwitchPreview(target->category);
   list_->Fill(target->category, target->deletedOnly || ui_.OptOnOffFilter->isChecked());
   ShowList(true);
   if (list_->model().rowCount() > 0) ui_.DataList->setCurrentIndex(list_->model().index(0, 1));
   RefreshStatistics();
   RefreshFilterCount();
+}
+
+void CScanVrtWnd::SwitchPreview(ScanCategory category) {
+  using SC = ScanCategory;
+  CPreviewVrtWnd& pane = main_->PreviewPane();
+  pane.ClearContents();
+  if (category == SC::kCallHistory || category == SC::kReminder || category == SC::kCalendar ||
+      category == SC::kSafariBookmark) {
+    pane.ShowPane(false, PreviewView::kRichEdit);
+  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp) {
+    pane.ShowPane(true, PreviewView::kList);
+  } else {
+    pane.ShowPane(true, PreviewView::kRichEdit);
+  }
+}
+
+void CScanVrtWnd::OnRowSelected(const QModelIndex& index) {
+  const ResultListModel& model = list_->model();
+  if (!index.isValid() || !model.Showing()) return;
+  main_->PreviewPane().ShowRecord(results_, model.category(), model.level(),
+                                  model.RecordAt(index.row()));
 }
 
 void CScanVrtWnd::OnFilterToggled() {
@@ -368,6 +445,32 @@ void CScanVrtWnd::RefreshStatistics() {
        static_cast<qulonglong>(model.ListedCount())}));
 }
 
+void CScanVrtWnd::RefreshReadWarning() {
+  // The results name what was left out only once the worker has ended.
+  const ScanResults& results = results_.containers();
+  QStringList lines;
+  if (!scanning_) {
+    LanguageSection& texts = LanguageStore::Instance().Section(QStringLiteral("ResultList"));
+    for (const auto& [category, list] : results.damage) {
+      QString name = Text(texts, TreeNodeKey(category), QString::fromLatin1(TreeNodeKey(category)));
+      name = name.left(name.indexOf(QLatin1Char('('))).trimmed();
+      for (const DatabaseDamage& d : list)
+        lines << FormatMessage(Message(QStringLiteral("MSG0530")), {name, DamageDetail(d)});
+    }
+    for (const SkippedFile& skipped : results.skippedFiles) {
+      const QString file = QString::fromStdString(
+          skipped.file + (skipped.deviceFile.empty() ? "" : " (" + skipped.deviceFile + ")"));
+      lines << FormatMessage(Message(QStringLiteral("MSG0531")),
+                             {file, Message(RefusalMessage(skipped.refusal))});
+    }
+  }
+  ui_.LblReadWarning->setVisible(!lines.isEmpty());
+  ui_.LblReadWarning->setToolTip(lines.isEmpty()
+                                     ? QString()
+                                     : Message(QStringLiteral("MSG0529")) + QLatin1Char('\n') +
+                                           lines.join(QLatin1Char('\n')));
+}
+
 void CScanVrtWnd::RefreshFilterCount() {
   const ResultListModel& model = list_->model();
   if (!ui_.OptOnOffFilter->isChecked() || !model.Showing()) {
@@ -414,7 +517,9 @@ int CScanVrtWnd::Recover() {
   input.selection = &selection;
   input.messages = &results_.containers().messages;
   input.whatsApp = &results_.containers().whatsApp;
+  input.engine = &main_->Engine();  // the attachments' files and the manifest's times
   input.deviceName = selected_.displayName;
+  input.device = selected_;
   input.backupFolder = QString::fromStdU16String(selected_.folderPath).toStdString();
   input.destination = folder.toStdString();
   input.templateFolder = templateFolder_;

@@ -69,6 +69,7 @@ class CScanVrtWnd : public CBaseVrtWnd {
   ResultSet& Results() { return results_; }
   CFileTreeCtrl& Tree() { return *tree_; }
   CFileListCtrl& List() { return *list_; }
+  IPhoneRecoveryParse* Source() { return source_.get(); }
   Ui::PageScan& ui() { return ui_; }
   // Where Recover finds the document templates; empty: "template" beside the program.
   void SetTemplateFolder(const std::string& folder) { templateFolder_ = folder; }
@@ -82,10 +83,15 @@ class CScanVrtWnd : public CBaseVrtWnd {
   void OnNodeTicked(QTreeWidgetItem* node);
   void OnListTicked(ScanCategory category);
   void OnRowActivated(const QModelIndex& index);
+  void OnRowSelected(const QModelIndex& index);  // shows the row in the preview pane
+  void SwitchPreview(ScanCategory category);     // the pane's view for a category
   void OnFilterToggled();
   void ShowList(bool list);
   void SetAnimation(bool on);
   void RefreshStatistics();
+  // The warning mark beside the statistics: shown when the finished scan left a database or a
+  // file out, naming each on hover.
+  void RefreshReadWarning();
   void RefreshFilterCount();
   void UpdateRecoverButton();
   void ApplyResultTexts();

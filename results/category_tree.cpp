@@ -4,6 +4,7 @@
 #include <QTreeWidgetItem>
 
 #include "controls/file_tree_ui.h"
+#include "engine/category_table.h"
 #include "results/result_list_model.h"
 
 namespace qm {
@@ -14,41 +15,13 @@ using SC = ScanCategory;
 constexpr int kCategoryRole = Qt::UserRole + 10;  // the category number
 constexpr int kViewRole = Qt::UserRole;           // "D": the category's deleted records only
 
-constexpr SC kPhotoNodes[] = {SC::kCameraRoll, SC::kPhotoStream, SC::kAppPhotos, SC::kAppVideos};
-constexpr SC kMessageNodes[] = {
-    SC::kMessages, SC::kMessageAttachments,  SC::kContacts, SC::kCallHistory, SC::kNotes,
-    SC::kWhatsApp, SC::kWhatsAppAttachments, SC::kReminder, SC::kCalendar,    SC::kSafariBookmark};
-
-struct NodeText {
-  const char* key;
-  const char* text;
-};
-// In the order of ScanCategory.
-constexpr NodeText kNodeTexts[kScanCategoryCount] = {
-    {"NodeCameraRoll", "Camera Roll (0)"},
-    {"NodePhotoStream", "Photo Stream (0)"},
-    {"NodeMessages", "Messages (0)"},
-    {"NodeMessageAttachments", "Messages Attachments (0)"},
-    {"NodeContacts", "Contacts (0)"},
-    {"NodeCallHistory", "Call History (0)"},
-    {"NodeNotes", "Notes (0)"},
-    {"NodeAppPhotos", "App Photos (0)"},
-    {"NodeAppVideos", "App Videos (0)"},
-    {"NodeWhatsApp", "WhatsApp (0)"},
-    {"NodeWhatsAppAttachments", "WhatsApp Attachments (0)"},
-    {"NodeReminder", "Reminder (0)"},
-    {"NodeCalendar", "Calendar (0)"},
-    {"NodeSafariBookmark", "Safari Bookmark (0)"},
-};
-
 bool HasDeletedView(SC c) {
-  return c == SC::kMessages || c == SC::kContacts || c == SC::kCallHistory || c == SC::kNotes ||
-         c == SC::kWhatsApp;
+  return InfoOf(c).hasDeleted;
 }
 
-// Categories a scan fills; the last three are offered but never scanned.
+// Categories a scan fills; the others are offered but never scanned.
 bool Fillable(SC c) {
-  return c != SC::kReminder && c != SC::kCalendar && c != SC::kSafariBookmark;
+  return InfoOf(c).step != ScanStep::kNone;
 }
 
 Qt::CheckState CheckOf(TickState state) {
@@ -61,11 +34,12 @@ Qt::CheckState CheckOf(TickState state) {
 
 TreeTexts::TreeTexts() {
   for (size_t i = 0; i < kScanCategoryCount; ++i)
-    nodes[i] = QString::fromLatin1(kNodeTexts[i].text);
+    nodes[i] = QString::fromLatin1(InfoOf(static_cast<SC>(i)).treeText);
 }
 
 const char* TreeNodeKey(ScanCategory category) {
-  return kNodeTexts[static_cast<size_t>(category)].key;
+  // The table's names are literals, so each ends with a null.
+  return InfoOf(category).treeKey.data();
 }
 
 CFileTreeCtrl::CFileTreeCtrl(CFileTreeUI* tree, const ResultSet& results)
@@ -85,10 +59,11 @@ void CFileTreeCtrl::Clear() {
 
 void CFileTreeCtrl::Build(const ScanOptions& chosen) {
   Clear();
-  const auto addRoot = [&](int i, const QString& text, std::span<const SC> categories) {
+  const auto addRoot = [&](int i, const QString& text, TreeRoot root) {
     roots_[i] = tree_->AddNode(nullptr, text);
-    for (const SC c : categories) {
-      if (!chosen.Has(c)) continue;
+    for (const CategoryInfo& info : Categories()) {
+      const SC c = info.category;
+      if (info.root != root || !chosen.Has(c)) continue;
       QTreeWidgetItem* node = tree_->AddNode(roots_[i], texts_.nodes[static_cast<size_t>(c)]);
       node->setIcon(0, QIcon(CategoryIconPath(c)));
       node->setData(0, kCategoryRole, static_cast<int>(c));
@@ -105,8 +80,8 @@ void CFileTreeCtrl::Build(const ScanOptions& chosen) {
     }
     tree_->SetNodeVisibleTag(roots_[i], false);
   };
-  addRoot(0, texts_.photosRoot, kPhotoNodes);
-  addRoot(1, texts_.messagesRoot, kMessageNodes);
+  addRoot(0, texts_.photosRoot, TreeRoot::kPhotos);
+  addRoot(1, texts_.messagesRoot, TreeRoot::kMessages);
 }
 
 void CFileTreeCtrl::Relabel(QTreeWidgetItem* node, const QString& base, size_t count) {

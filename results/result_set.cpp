@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/category_table.h"
+
 namespace qm {
 namespace {
 
@@ -29,30 +31,7 @@ uint64_t Counted(uint64_t bytes) {
 
 // The item kind a category's records are recovered as.
 ItemKind KindOf(ScanCategory c) {
-  switch (c) {
-    case SC::kCameraRoll:
-      return ItemKind::kCameraRoll;
-    case SC::kPhotoStream:
-      return ItemKind::kPhotoStream;
-    case SC::kAppPhotos:
-      return ItemKind::kAppPhotos;
-    case SC::kAppVideos:
-      return ItemKind::kAppVideos;
-    case SC::kMessages:
-      return ItemKind::kMessages;
-    case SC::kMessageAttachments:
-      return ItemKind::kMessageAttachments;
-    case SC::kContacts:
-      return ItemKind::kContacts;
-    case SC::kCallHistory:
-      return ItemKind::kCallHistory;
-    case SC::kNotes:
-      return ItemKind::kNotes;
-    case SC::kWhatsApp:
-      return ItemKind::kWhatsApp;
-    default:
-      return ItemKind::kWhatsAppAttachments;
-  }
+  return static_cast<ItemKind>(InfoOf(c).itemKind);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # screenshots.sh [BUILD_DIR] [OUT_DIR]: pictures of the desktop program, drawn under Xvfb, in
 # English and in German ("_de"): the wizard, the assist menu with its language submenu, the
 # password dialog, the scan page during a scan, the finished page on each category of the demo
-# backup, a recover run with one failed file, the message boxes, and the live language switch.
+# backup with its first row in the preview pane (a picture, a conversation's bubbles, a contact
+# card, a note), a recover run with one failed file, the message boxes, and the live language switch.
 # Writes them into OUT_DIR (default BUILD_DIR/screenshots). Builds the program first when
 # BUILD_DIR has none, and the demo backup (as scripts/run.sh does) when it is missing. Then the
 # export documents of scripts/export-screenshots.sh.

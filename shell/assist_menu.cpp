@@ -11,6 +11,8 @@
 #include "shell/events.h"
 #include "shell/language_store.h"
 #include "shell/main_wnd.h"
+#include "shell/message_box.h"
+#include "shell/message_format.h"
 #include "shell/program_directory.h"
 #include "shell/project_pages.h"
 #include "shell/skin_loader.h"
@@ -30,11 +32,20 @@ QUrl ProgramPage(const char* relative) {
 
 }  // namespace
 
-std::function<void(const QUrl&)>& CMenuWnd::PageOpener() {
-  static std::function<void(const QUrl&)> opener = [](const QUrl& url) {
-    QDesktopServices::openUrl(url);  // without a browser nothing is shown
+std::function<bool(const QUrl&)>& CMenuWnd::PageOpener() {
+  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
   };
   return opener;
+}
+
+void CMenuWnd::OpenPage(const char* relative) {
+  const QUrl page = ProgramPage(relative);
+  if (PageOpener()(page)) return;
+  const QString text = LanguageStore::Text(
+      LanguageStore::Instance().Section(QStringLiteral("Messages")), QStringLiteral("MSG0406"));
+  ShowMessageBox(std::nullopt, MessageBoxKind::kInformation, main_,
+                 FormatMessage(text, {page.toLocalFile()}), 550, 200);
 }
 
 CMenuWnd::CMenuWnd(CMainWnd* main)
@@ -107,13 +118,13 @@ void CMenuWnd::OnItemClick(const QString& name) {
   }
   close();
   if (name == QLatin1String("item_help")) {
-    PageOpener()(ProgramPage(kUserGuidePage));
+    OpenPage(kUserGuidePage);
   } else if (name == QLatin1String("item_faq")) {
-    PageOpener()(ProgramPage(kFaqPage));
+    OpenPage(kFaqPage);
   } else if (name == QLatin1String("item_about")) {
-    PageOpener()(ProgramPage(kAboutPage));
+    OpenPage(kAboutPage);
   } else if (name == QLatin1String("item_support")) {
-    PageOpener()(ProgramPage(kSupportPage));
+    OpenPage(kSupportPage);
   } else if (name == QLatin1String("item_exit")) {
     // Closing goes through the main window's close check.
     QMetaObject::invokeMethod(main_, &QWidget::close, Qt::QueuedConnection);

@@ -29,9 +29,12 @@ class CMenuWnd : public QWidget {
 
   // Carries out a click on the element `name` and closes the menu.
   void OnItemClick(const QString& name);
+  // Opens one of the pages beside the program; says where it lies when no browser starts.
+  void OpenPage(const char* relative);
 
-  // Opens a page; the default shows it in the desktop's browser. Tests replace it.
-  static std::function<void(const QUrl&)>& PageOpener();
+  // Opens a page; the default shows it in the desktop's browser. False when nothing could be
+  // started. Tests replace it.
+  static std::function<bool(const QUrl&)>& PageOpener();
 
  private:
   void AddLanguageEntries();

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/app_data.h"
+#include "results/media_players.h"
 #include "shell/main_wnd.h"
 #include "shell/message_box.h"
 #include "shell/screenshots.h"
@@ -30,8 +31,8 @@ QString RuntimeFolder() {
 }
 
 void CleanUp() {
-  qm::EndProcessesByName(qm::kVideoPlayerName);
-  qm::EndProcessesByName(qm::kSoundPlayerName);
+  // Only the players this copy started: another copy's players play on.
+  qm::MediaPlayers::Instance().EndAll();
   std::string appData;
   if (qm::AppDataFolder(appData) == 0) qm::DeletePreviewFiles(appData);
 }

@@ -1,17 +1,10 @@
-// The clean-up at the end of a run: preview players and temporary preview files.
+// The clean-up at the end of a run: the temporary preview files of older versions, which kept
+// them in the work folder itself.
 #pragma once
 
 #include <string>
 
 namespace qm {
-
-// Names of the two preview player programs beside the program.
-inline constexpr char kVideoPlayerName[] = "Player";
-inline constexpr char kSoundPlayerName[] = "Player1";
-
-// Ends (SIGTERM) every process of this user whose command name is exactly `name`. Returns the
-// number of processes signalled.
-int EndProcessesByName(const std::string& name);
 
 // Deletes tmp.jpg, tmp.wav and tmp.avi from the work folder under `appData`; other files stay.
 void DeletePreviewFiles(const std::string& appData);

@@ -88,7 +88,10 @@ namespace qm::sqlite_format {
 inline constexpr uint32_t kHeaderStringSize = 16;
 inline constexpr uint32_t kPageSizeOffset = 16;
 inline constexpr uint32_t kReservedBytesOffset = 20;
+inline constexpr uint32_t kChangeCounterOffset = 24;
+inline constexpr uint32_t kDatabaseSizeOffset = 28;  // pages, valid when the two counters agree
 inline constexpr uint32_t kFirstTrunkOffset = 32;
+inline constexpr uint32_t kVersionValidForOffset = 92;
 inline constexpr uint32_t kFreePageCountOffset = 36;
 inline constexpr uint32_t kTextEncodingOffset = 56;
 inline constexpr uint32_t kFileHeaderSize = 100;

@@ -44,17 +44,25 @@ std::string HexText(std::string_view bytes) {
 }
 
 int readGenericRows(PageReader& reader, std::string_view table, std::vector<GenericRow>& rows) {
+  return readGenericRows(reader, table, [&rows](const GenericRow& row) { rows.push_back(row); });
+}
+
+int readGenericRows(PageReader& reader, std::string_view table,
+                    const std::function<void(const GenericRow&)>& visit) {
   if (!reader.isOpen()) return kInvalidInput;
   uint32_t root;
   std::string sql;
   TableDeclaration decl;
   if (!reader.findTable(table, root, sql) || !ParseCreateTable(sql, decl) || decl.withoutRowid)
     return kInvalidInput;
+  // A root beyond the end of the file loses every row.
+  if (reader.noteBeyond(root)) return kShortRead;
   std::vector<uint32_t> leaves;
   const int rc = reader.collectLeavesInKeyOrder(root, leaves);
   std::vector<uint32_t> offsets;
   std::vector<RawValue> values;
   PageBuffer buffer;
+  GenericRow row;
   for (const uint32_t leaf : leaves) {
     if (reader.readPage(leaf, buffer) != kOk) continue;
     const uint8_t* page = buffer.data();
@@ -64,9 +72,8 @@ int readGenericRows(PageReader& reader, std::string_view table, std::vector<Gene
       CellPayload cell;
       if (reader.cellPayload(page, o, cell) != kOk || !ParseRecord(cell.bytes, cell.size, values))
         continue;
-      GenericRow row;
       row.rowKey = cell.rowKey;
-      row.values.resize(static_cast<size_t>(decl.columns));
+      row.values.assign(static_cast<size_t>(decl.columns), GenericValue());
       for (size_t i = 0; i < values.size() && i < row.values.size(); ++i) {
         row.values[i] = ToValue(values[i], reader.textEncoding());
         if (decl.realAffinity[i] && row.values[i].kind == GenericValue::Kind::kInteger) {
@@ -81,7 +88,7 @@ int readGenericRows(PageReader& reader, std::string_view table, std::vector<Gene
           key.integer = cell.rowKey;
         }
       }
-      rows.push_back(std::move(row));
+      visit(row);
     }
   }
   return rc;

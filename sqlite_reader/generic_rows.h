@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct GenericRow {
 // with row keys (or its CREATE statement cannot be understood), or the read error that stopped
 // the walk (rows read before it stay in `rows`).
 int readGenericRows(PageReader& reader, std::string_view table, std::vector<GenericRow>& rows);
+// The same, handing each row to `visit` as it is read (the row is reused for the next one).
+int readGenericRows(PageReader& reader, std::string_view table,
+                    const std::function<void(const GenericRow&)>& visit);
 
 // Lowercase hexadecimal digits of `bytes`.
 std::string HexText(std::string_view bytes);

@@ -57,6 +57,8 @@ void PageReader::close() {
   isOpen_ = false;
   pageCount_ = 0;
   freePages.clear();
+  freeTrunks.clear();
+  damage = ReadDamage();
   schema_.clear();
   schemaRead_ = false;
   declared_.clear();
@@ -134,6 +136,9 @@ int PageReader::finishOpen() {
     pages =
         std::min<uint64_t>(wal_.committedPages(), std::max<uint64_t>(pages, wal_.highestPage()));
   pageCount_ = pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
+  damage.filePages = pageCount_;
+  if (Read32(h + kChangeCounterOffset) == Read32(h + kVersionValidForOffset))
+    damage.declaredPages = Read32(h + kDatabaseSizeOffset);
   isOpen_ = true;
   listOldPages();
   readFreeList();
@@ -158,23 +163,40 @@ int PageReader::readOldPage(const OldPage& old, PageBuffer& buffer) const {
 }
 
 // Trunk pages are followed until the chain ends, leaves the file or comes back to a page already
-// seen; the leaves listed up to there are kept. Trunk pages themselves are not listed.
+// seen; the leaves listed up to there are kept. Trunk pages are listed apart from the leaves.
 void PageReader::readFreeList() {
   PageBuffer buffer;
   if (readPage(0, buffer) != kOk) return;
   uint32_t trunk = Read32(buffer.data() + kFirstTrunkOffset);
   walkMarks_.begin(pageCount_);
+  const uint32_t capacity = (usableSize_ - kTrunkLeavesOffset) / kTrunkEntrySize;
   while (trunk != 0) {
+    if (trunk > pageCount_) {
+      ++damage.missingFree;
+      damage.NoteBeyond(trunk);
+    }
     if (!walkMarks_.mark(trunk - 1) || readPage(trunk - 1, buffer) != 0) break;
     const uint8_t* page = buffer.data();
     const uint32_t next = Read32(page + kTrunkNextOffset);
-    const uint32_t count = std::min(Read32(page + kTrunkLeafCountOffset),
-                                    (usableSize_ - kTrunkLeavesOffset) / kTrunkEntrySize);
+    const uint32_t count = std::min(Read32(page + kTrunkLeafCountOffset), capacity);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t leaf = Read32(page + kTrunkLeavesOffset + kTrunkEntrySize * i);
+      if (leaf > pageCount_) {
+        ++damage.missingFree;
+        damage.NoteBeyond(leaf);
+      }
       if (leaf == 0 || leaf > pageCount_ || !walkMarks_.mark(leaf - 1)) continue;
       freePages.push_back(leaf - 1);
     }
+    // Leaves taken off the trunk for reuse leave their numbers behind the count: those are page
+    // numbers still, never bytes of a row.
+    uint32_t listed = count;
+    while (listed < capacity) {
+      const uint32_t stale = Read32(page + kTrunkLeavesOffset + kTrunkEntrySize * listed);
+      if (stale == 0 || stale > pageCount_) break;
+      ++listed;
+    }
+    freeTrunks.push_back({trunk - 1, kTrunkLeavesOffset + kTrunkEntrySize * listed});
     trunk = next;
   }
 }
@@ -192,7 +214,9 @@ int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* 
   overflowMarks_.begin(pageCount_);
   uint32_t next = first;
   const uint32_t chunk = usableSize_ - kOverflowDataOffset;
+  lastBeyond_ = 0;
   while (rowBuffer.size() < total) {
+    if (next > pageCount_) lastBeyond_ = next;
     if (next == 0 || next > pageCount_) return kShortRead;
     if (!overflowMarks_.mark(next - 1)) return kInvalidInput;
     if (allowed != nullptr && !allowed->marked(next - 1)) return kInvalidInput;
@@ -205,6 +229,11 @@ int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* 
     next = Read32(page + kOverflowNextOffset);
   }
   return kOk;
+}
+
+void PageReader::noteCutRow(bool chain) {
+  ++damage.cutRows;
+  if (chain) damage.NoteBeyond(lastBeyond_);
 }
 
 int PageReader::cellPayload(const uint8_t* page, uint32_t offset, CellPayload& out) {
@@ -225,15 +254,28 @@ int PageReader::cellPayload(const uint8_t* page, uint32_t offset, CellPayload& o
     return kOk;
   }
   // A payload can be no larger than every page of the file holds.
-  if (start + uint64_t{local} + kOverflowPointerSize > usableSize_ ||
-      payload > uint64_t{pageCount_} * (usableSize_ - kOverflowDataOffset) + local)
+  if (start + uint64_t{local} + kOverflowPointerSize > usableSize_) return kInvalidInput;
+  if (payload > uint64_t{pageCount_} * (usableSize_ - kOverflowDataOffset) + local) {
+    noteCutRow(false);
     return kInvalidInput;
+  }
   rowBuffer.assign(page + start, page + start + local);
   const int rc = appendOverflow(Read32(page + start + local), payload, nullptr);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    noteCutRow(true);
+    return rc;
+  }
   out.bytes = rowBuffer.data();
   out.size = static_cast<uint32_t>(payload);
   return kOk;
+}
+
+bool PageReader::noteBeyond(uint32_t index) {
+  // Index UINT32_MAX is page number 0: no page at all, not one beyond the end.
+  if (index < pageCount_ || index == UINT32_MAX) return false;
+  ++damage.missingPages;
+  damage.NoteBeyond(index + 1);
+  return true;
 }
 
 int PageReader::collect(uint32_t index, uint32_t depth, LeafMap& leaves) {
@@ -257,7 +299,7 @@ int PageReader::collect(uint32_t index, uint32_t depth, LeafMap& leaves) {
   }
   children.insert(header.rightChild - 1);
   for (const uint32_t child : children) {
-    if (!walkMarks_.mark(child)) continue;
+    if (noteBeyond(child) || !walkMarks_.mark(child)) continue;
     rc = collect(child, depth + 1, leaves);
     if (rc != 0) return rc;
   }
@@ -290,7 +332,7 @@ int PageReader::collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint
     } else {
       child = header.rightChild - 1;
     }
-    if (!walkMarks_.mark(child)) continue;
+    if (noteBeyond(child) || !walkMarks_.mark(child)) continue;
     rc = collectKeyOrder(child, depth + 1, leaves);
     if (rc != 0) return rc;
   }

@@ -25,6 +25,7 @@
 #include "sqlite_reader/db_text.h"
 #include "sqlite_reader/file_bytes.h"
 #include "sqlite_reader/page_marks.h"
+#include "sqlite_reader/read_damage.h"
 #include "sqlite_reader/wal_log.h"
 
 namespace qm {
@@ -102,7 +103,8 @@ class PageReader {
   bool findTable(std::string_view table, uint32_t& root, std::string& sql);
 
   // Leaf pages below the table page `index` with their cell offsets. Returns 0 or the error that
-  // stopped the walk (the leaves found before it stay in `leaves`).
+  // stopped the walk (the leaves found before it stay in `leaves`). Children beyond the end of
+  // the file are counted in `damage`; `index` itself beyond it gives kShortRead.
   int collectLeaves(uint32_t index, LeafMap& leaves);
 
   // Leaf pages below `index` in row-key order (the b-tree's own order).
@@ -116,6 +118,13 @@ class PageReader {
   // `total` bytes; pages for which `allowed` answers false end it. Returns 0 or an error.
   int appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed);
 
+  // A live row of the table being read is lost: its overflow chain ended early (`chain`: the last
+  // appendOverflow failed) or it is longer than the file can hold. Counted in `damage`.
+  void noteCutRow(bool chain);
+  // Counts a b-tree page `index` of the table being read as damage when it lies beyond the end
+  // of the file; true when it does.
+  bool noteBeyond(uint32_t index);
+
   uint32_t pageCount() const { return pageCount_; }
   uint32_t usableSize() const { return usableSize_; }
   TextEncoding textEncoding() const { return textEncoding_; }
@@ -124,6 +133,15 @@ class PageReader {
   uint32_t pageSize = 0;
   // Zero-based indices of the free-list leaf pages, in free-list order.
   std::vector<uint32_t> freePages;
+  // The free-list trunk pages, in free-list order: each keeps, behind its list of leaf page
+  // numbers, the stale bytes of the page it was before.
+  struct FreeTrunk {
+    uint32_t index = 0;    // zero-based page index
+    uint32_t listEnd = 0;  // end of its leaf page numbers, stale ones behind the count included
+  };
+  std::vector<FreeTrunk> freeTrunks;
+  // What the reads since the open could not reach.
+  ReadDamage damage;
 
   // Working buffers: rows assembled from overflow pages, and the leaf page whose rows are being
   // delivered.
@@ -144,6 +162,7 @@ class PageReader {
   std::vector<OldPage> oldPages_;
   std::vector<PageBuffer> levelPages_;  // one buffer per b-tree level of a walk
   PageBuffer overflowPage_;
+  uint32_t lastBeyond_ = 0;  // the page beyond the end the last overflow chain named, or 0
   bool isOpen_ = false;
   uint32_t pageCount_ = 0;
   uint32_t usableSize_ = 0;

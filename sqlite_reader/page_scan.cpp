@@ -169,6 +169,14 @@ bool LeafLayout::load(const uint8_t* p, uint32_t i, uint32_t u, bool interior) {
   return true;
 }
 
+void LeafLayout::loadTrunk(const uint8_t* p, uint32_t i, uint32_t u, uint32_t listEnd) {
+  page = p, index = i, usable = u;
+  header = BtreeHeader();
+  cells.clear();
+  freeblocks.clear();
+  used.assign(1, {0, std::min(listEnd, usable)});
+}
+
 RowSource LeafLayout::sourceAt(uint32_t offset) const {
   for (const auto& [b, e] : freeblocks) {
     if (b <= offset && offset < e) return RowSource::kFreeblock;

@@ -28,6 +28,9 @@ struct LeafLayout {
   // Lays out `page`, a table leaf or (with `interior`) a table interior page; false when it is
   // not one.
   bool load(const uint8_t* page, uint32_t index, uint32_t usable, bool interior = false);
+  // Lays out a free-list trunk page: its first `listEnd` bytes (the trunk header and its array of
+  // leaf page numbers) are taken, the rest is one free run of stale bytes.
+  void loadTrunk(const uint8_t* page, uint32_t index, uint32_t usable, uint32_t listEnd);
   // Where a record starting at `offset` lies: in a freeblock or in unallocated space.
   RowSource sourceAt(uint32_t offset) const;
   // End of the free run holding `offset`; 0 when `offset` is not free.

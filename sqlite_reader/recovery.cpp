@@ -716,7 +716,8 @@ int TableRecovery::scanOldPages(RowVisitor& visitor) {
 
 int TableRecovery::scanFreePages(RowVisitor& visitor) {
   refreshProfile();
-  if (profile_.columns == 0 || reader_.freePages.empty()) return kOk;
+  if (profile_.columns == 0 || (reader_.freePages.empty() && reader_.freeTrunks.empty()))
+    return kOk;
   // Pages of another table whose records look the same cannot be told from this table's, unless
   // the entity number tells them apart.
   if (!entityTells() && freePagesAmbiguous()) return kOk;
@@ -784,6 +785,26 @@ int TableRecovery::scanFreePages(RowVisitor& visitor) {
     }
     deliverCandidates(leaves, visitor);
   }
+  // Last, the pages that became trunks: what they held before lies behind their lists.
+  if (const int rc = scanTrunkPages(visitor); rc != kOk) last = rc;
+  return last;
+}
+
+int TableRecovery::scanTrunkPages(RowVisitor& visitor) {
+  int last = kOk;
+  CandidateSet found;
+  for (const PageReader::FreeTrunk& trunk : reader_.freeTrunks) {
+    if (const int rc = reader_.readPage(trunk.index, page_); rc != kOk) {
+      last = rc;
+      continue;
+    }
+    LeafLayout layout;
+    layout.loadTrunk(page_.data(), trunk.index, reader_.usableSize(), trunk.listEnd);
+    std::vector<Candidate> more;
+    searchFurther(layout, true, {}, more);
+    if (!more.empty()) found.further[trunk.index] = std::move(more);
+  }
+  deliverCandidates(found, visitor);
   return last;
 }
 

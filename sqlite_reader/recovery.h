@@ -87,6 +87,10 @@ class TableRecovery {
   // rows of every b-tree of the table. Returns 0 or the last read error.
   int scanOldPages(RowVisitor& visitor);
 
+  // Searches the stale bytes of the free-list trunk pages behind their page-number lists.
+  // Returns 0 or the read error of the last trunk that could not be read.
+  int scanTrunkPages(RowVisitor& visitor);
+
   // The candidates of one table leaf `page` (free page: every find is marked as such).
   void scanLeafPage(const uint8_t* page, uint32_t index, bool freePage, CandidateSet& out);
 

@@ -50,11 +50,18 @@ int RecordCursor::begin(PageReader& reader, const RowInput& in) {
     if (payload > room) return status_;
     end_ = record + payload;
   } else {
-    if (uint64_t{local} + 4 > room || payload > uint64_t{reader.pageCount()} * (usable - 4) + local)
+    if (uint64_t{local} + 4 > room) return status_;
+    // A live row longer than the file can hold, or whose chain ends early, is lost to damage.
+    if (payload > uint64_t{reader.pageCount()} * (usable - 4) + local) {
+      if (liveRow_) reader.noteCutRow(false);
       return status_;
+    }
     reader.rowBuffer.assign(record, record + local);
     const int rc = reader.appendOverflow(Read32(record + local), payload, nullptr);
-    if (rc != 0) return status_ = rc;
+    if (rc != 0) {
+      if (liveRow_) reader.noteCutRow(true);
+      return status_ = rc;
+    }
     record = reader.rowBuffer.data();
     end_ = record + payload;
   }

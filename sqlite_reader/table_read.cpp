@@ -37,7 +37,15 @@ int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
   // what its rows need to be read (the unit of its dates) before the first is delivered.
   std::vector<uint32_t> roots;
   std::vector<LeafMap> trees;
+  uint32_t tableRoot = UINT32_MAX;
+  std::string sql;
+  if (!reader.findTable(table.table(), tableRoot, sql)) tableRoot = UINT32_MAX;
   for (const uint32_t root : reader.findRootPages(table.table())) {
+    // The table's own root beyond the end of the file loses every row; an index's loses none.
+    if (root == tableRoot && reader.noteBeyond(root)) {
+      last = kShortRead;
+      continue;
+    }
     roots.push_back(root);
     rc = reader.collectLeaves(root, trees.emplace_back());
     if (rc != kOk) last = rc;

@@ -115,7 +115,7 @@ ShownAttachments RecoverRun::ChatAttachments(std::vector<WaMessage>& messages,
 void RecoverRun::WriteConversation(const SmsMessage& row) {
   const std::u16string person = row.contactName.empty() ? u"Unknown" : row.contactName;
   const std::string folderName = StampedName(person, stamp_);
-  const std::string folder = JoinPath(Folder("Message"), folderName);
+  const std::string folder = JoinPath(KindFolder(ItemKind::kMessages), folderName);
   MakeDirectories(folder);
   conversationsWritten_ = true;
   const std::u16string base = row.address.empty() ? person : person + u"(" + row.address + u")";
@@ -144,7 +144,7 @@ void RecoverRun::WriteChat(const WaMessage& row) {
   const ChatParty party = ChatPartyOf(row);
   const std::u16string person = ChatPerson(party);
   const std::string folderName = StampedName(person, stamp_);
-  const std::string folder = JoinPath(Folder("WhatsApp Message"), folderName);
+  const std::string folder = JoinPath(KindFolder(ItemKind::kWhatsApp), folderName);
   MakeDirectories(folder);
   const std::string stem = SafeName(person, kMaxComponentBytes - kLongestExtension);
   const std::vector<WaMessage>& messages = MessagesOf(input_.whatsApp, row.sessionId);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/category_table.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
@@ -183,22 +184,22 @@ void RecoverRun::WaitDone() const {
 }
 
 int RecoverRun::reported() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return reported_;
 }
 
 int RecoverRun::failed() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return failed_;
 }
 
 int RecoverRun::total() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return total_;
 }
 
 std::vector<RecoverDetail> RecoverRun::details() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   return details_;
 }
 
@@ -213,12 +214,12 @@ int RecoverRun::ReportPath(int percent, int code, const std::string& path) {
 int RecoverRun::ReportAttachment(void* user, int percent, int code, const std::u16string& path) {
   auto* run = static_cast<RecoverRun*>(user);
   if (percent == 100 && code != 0) return run->OnReport(percent, code, Utf16ToUtf8(path));
-  std::lock_guard<std::mutex> guard(run->lock_);  // a run held by its controller waits here
+  MutexLock guard(run->lock_);  // a run held by its controller waits here
   return run->cancelled_ ? kStopped : 0;
 }
 
 int RecoverRun::OnReport(int percent, int code, const std::string& path) {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   if (cancelled_) return kStopped;
   percent = std::clamp(percent, 0, 100);
   // A copy reports 100 both for its last chunk and at its end: one line per file and item.
@@ -235,12 +236,16 @@ int RecoverRun::OnReport(int percent, int code, const std::string& path) {
 }
 
 void RecoverRun::BeginItem() {
-  std::lock_guard<std::mutex> guard(lock_);
+  MutexLock guard(lock_);
   itemPaths_.clear();
 }
 
 std::string RecoverRun::Folder(std::string_view name) const {
   return JoinPath(destination_, name);
+}
+
+std::string RecoverRun::KindFolder(ItemKind kind) const {
+  return Folder(InfoOfItemKind(static_cast<int32_t>(kind))->exportFolder);
 }
 
 std::string RecoverRun::Relative(const std::string& path) const {
@@ -265,7 +270,7 @@ int RecoverRun::Run() {
   if (input_.startTime == 0) started_ = std::time(nullptr);
   stamp_ = StampOf(started_);
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     reported_ = failed_ = 0;
     total_ = input_.selection != nullptr ? static_cast<int>(input_.selection->CountSelected()) : 0;
     details_.clear();
@@ -283,7 +288,7 @@ int RecoverRun::Run() {
   if (!cancelled_) WriteIndexAndChecksums();
   const int result = cancelled_ ? kStopped : kOk;
   if (observer_ != nullptr) {
-    std::lock_guard<std::mutex> guard(lock_);
+    MutexLock guard(lock_);
     observer_->OnFinished(result);
   }
   done_ = true;
@@ -298,26 +303,22 @@ void RecoverRun::RunItem(const ItemState& state) {
     case ItemKind::kPhotoStream:
     case ItemKind::kWhatsAppAttachments:
       if (const auto* file = std::get_if<const MediaFile*>(&record); file && *file) {
-        const char* folder =
-            state.kind == static_cast<int32_t>(ItemKind::kCameraRoll)    ? "Camera Roll"
-            : state.kind == static_cast<int32_t>(ItemKind::kPhotoStream) ? "Photo Stream"
-                                                                         : "WhatsApp Attachments";
-        CopyFile((*file)->path, Folder(folder), (*file)->name, static_cast<ItemKind>(state.kind));
+        const auto kind = static_cast<ItemKind>(state.kind);
+        CopyFile((*file)->path, KindFolder(kind), (*file)->name, kind);
       }
       break;
     case ItemKind::kAppPhotos:
     case ItemKind::kAppVideos:
       if (const auto* file = std::get_if<const AppMediaFile*>(&record); file && *file) {
-        const char* top =
-            state.kind == static_cast<int32_t>(ItemKind::kAppPhotos) ? "App Photos" : "App Video";
-        const std::string folder = JoinPath(Folder(top), SafeName((*file)->app));
+        const auto kind = static_cast<ItemKind>(state.kind);
+        const std::string folder = JoinPath(KindFolder(kind), SafeName((*file)->app));
         MakeDirectories(folder);
-        CopyFile((*file)->path, folder, (*file)->name, static_cast<ItemKind>(state.kind));
+        CopyFile((*file)->path, folder, (*file)->name, kind);
       }
       break;
     case ItemKind::kMessageAttachments:
       if (const auto* file = std::get_if<const AttachmentFile*>(&record); file && *file)
-        CopyFile((*file)->path, Folder("Message Attachments"), (*file)->name,
+        CopyFile((*file)->path, KindFolder(ItemKind::kMessageAttachments), (*file)->name,
                  ItemKind::kMessageAttachments);
       break;
     case ItemKind::kMessages:

@@ -36,6 +36,7 @@
 #include "engine/device_files.h"
 #include "engine/manifest_times.h"
 #include "engine/recovery_parse.h"
+#include "platform/thread_annotations.h"
 #include "results/export/conversation_writers.h"
 #include "results/export/csv_table.h"
 #include "results/export/export_index.h"
@@ -116,8 +117,8 @@ class RecoverRun {
 
   // Controlling thread. Hold takes the run's lock (the worker waits at its next report);
   // Release gives it back, first cancelling the run when `cancel` is set. Cancel does both.
-  void Hold();
-  void Release(bool cancel);
+  void Hold() NO_THREAD_SAFETY_ANALYSIS;
+  void Release(bool cancel) NO_THREAD_SAFETY_ANALYSIS;
   void Cancel();
   bool cancelled() const { return cancelled_.load(); }
   bool done() const { return done_.load(); }
@@ -189,6 +190,7 @@ class RecoverRun {
   // file there is.
   void WroteIfThere(const std::string& path);
   std::string Folder(std::string_view name) const;
+  std::string KindFolder(ItemKind kind) const;  // the export folder of the kind's category
   std::string Relative(const std::string& path) const;
 
   RecoverInput input_;
@@ -217,14 +219,15 @@ class RecoverRun {
   std::vector<std::string> written_;  // every file the run wrote, in order
   std::string indexPath_, manifestPath_, checksumsPath_;
 
-  mutable std::mutex lock_;
+  mutable Mutex lock_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> done_{false};
-  int reported_ = 0;  // guarded by lock_
-  int failed_ = 0;
-  int total_ = 0;
-  std::vector<RecoverDetail> details_;
-  std::vector<std::string> itemPaths_;  // files of the current item that have their line
+  int reported_ GUARDED_BY(lock_) = 0;
+  int failed_ GUARDED_BY(lock_) = 0;
+  int total_ GUARDED_BY(lock_) = 0;
+  std::vector<RecoverDetail> details_ GUARDED_BY(lock_);
+  // Files of the current item that have their line.
+  std::vector<std::string> itemPaths_ GUARDED_BY(lock_);
 };
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/category_table.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/utf.h"
@@ -15,36 +16,9 @@
 namespace qm {
 namespace {
 
-// The categories of index.html in the order of the scan, with the folder each writes into.
-struct IndexSpec {
-  ItemKind kind;
-  const char* name;
-  const char* unit;
-  const char* folder;
-};
-constexpr IndexSpec kIndexOrder[] = {
-    {ItemKind::kCameraRoll, "Camera Roll", "files", "Camera Roll"},
-    {ItemKind::kPhotoStream, "Photo Stream", "files", "Photo Stream"},
-    {ItemKind::kAppPhotos, "App Photos", "files", "App Photos"},
-    {ItemKind::kAppVideos, "App Videos", "files", "App Video"},
-    {ItemKind::kMessages, "Messages", "messages", "Message"},
-    {ItemKind::kMessageAttachments, "Message Attachments", "files", "Message Attachments"},
-    {ItemKind::kContacts, "Contacts", "contacts", "Contacts"},
-    {ItemKind::kCallHistory, "Call History", "calls", "CallHistory"},
-    {ItemKind::kNotes, "Notes", "notes", "Notes"},
-    {ItemKind::kWhatsApp, "WhatsApp", "messages", "WhatsApp Message"},
-    {ItemKind::kWhatsAppAttachments, "WhatsApp Attachments", "files", "WhatsApp Attachments"},
-};
-
 // "in 1 chat", "in 3 chats".
 std::string Counted(size_t n, const char* one, const char* many) {
   return "in " + std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-bool IsFileKind(ItemKind kind) {
-  return kind == ItemKind::kCameraRoll || kind == ItemKind::kPhotoStream ||
-         kind == ItemKind::kAppPhotos || kind == ItemKind::kAppVideos ||
-         kind == ItemKind::kMessageAttachments || kind == ItemKind::kWhatsAppAttachments;
 }
 
 }  // namespace
@@ -55,16 +29,16 @@ std::string RecoverRun::DocumentPath(Doc doc) {
   // A document of an earlier run in the same second keeps its name; this run's gets "(n)".
   switch (doc) {
     case kCallsDoc:
-      MakeDirectories(Folder("CallHistory"));
-      path = UniquePath(Folder("CallHistory"), "CallHistory_" + stamp_, ".html");
+      MakeDirectories(KindFolder(ItemKind::kCallHistory));
+      path = UniquePath(KindFolder(ItemKind::kCallHistory), "CallHistory_" + stamp_, ".html");
       break;
     case kNotesDoc:
-      MakeDirectories(Folder("Notes"));
-      path = UniquePath(Folder("Notes"), "Notes_" + stamp_, ".html");
+      MakeDirectories(KindFolder(ItemKind::kNotes));
+      path = UniquePath(KindFolder(ItemKind::kNotes), "Notes_" + stamp_, ".html");
       break;
     case kContactsDoc:
-      MakeDirectories(Folder("Contacts"));
-      contactsFolder_ = UniquePath(Folder("Contacts"), stamp_, "");
+      MakeDirectories(KindFolder(ItemKind::kContacts));
+      contactsFolder_ = UniquePath(KindFolder(ItemKind::kContacts), stamp_, "");
       if (!contactsFolder_.empty()) {
         MakeDirectories(contactsFolder_);
         path = JoinPath(contactsFolder_, "Contacts.html");
@@ -102,7 +76,7 @@ void RecoverRun::WriteDocuments() {
   // Files written here report only when they fail: their items have their lines already. The
   // table dumps get free names like every other file: an earlier export's dump stays whole.
   if (conversationsWritten_ && input_.source != nullptr) {
-    const std::string csv = UniquePath(Folder("Message"), "sms", ".csv");
+    const std::string csv = UniquePath(KindFolder(ItemKind::kMessages), "sms", ".csv");
     BeginItem();
     if (const int rc = input_.source->ExportMessagesCsv(csv)) ReportPath(100, rc, csv);
     if (PathTaken(csv)) {
@@ -146,13 +120,13 @@ void RecoverRun::WriteReadableTables() {
     const char* entry;  // its line on the front page
   };
   const Table tables[] = {
-      {ItemKind::kMessages, messagesTable_, Folder("Message"), "Messages_" + stamp_,
+      {ItemKind::kMessages, messagesTable_, KindFolder(ItemKind::kMessages), "Messages_" + stamp_,
        "All messages"},
       {ItemKind::kContacts, contactsTable_, contactsFolder_, "Contacts_" + stamp_, "All contacts"},
-      {ItemKind::kCallHistory, callsTable_, Folder("CallHistory"), "CallHistory_" + stamp_,
-       "All calls"},
-      {ItemKind::kNotes, notesTable_, Folder("Notes"), "Notes_" + stamp_, "All notes"},
-      {ItemKind::kWhatsApp, whatsAppTable_, Folder("WhatsApp Message"), "WhatsApp_" + stamp_,
+      {ItemKind::kCallHistory, callsTable_, KindFolder(ItemKind::kCallHistory),
+       "CallHistory_" + stamp_, "All calls"},
+      {ItemKind::kNotes, notesTable_, KindFolder(ItemKind::kNotes), "Notes_" + stamp_, "All notes"},
+      {ItemKind::kWhatsApp, whatsAppTable_, KindFolder(ItemKind::kWhatsApp), "WhatsApp_" + stamp_,
        "All chats"},
   };
   for (const Table& t : tables) {
@@ -184,19 +158,22 @@ void RecoverRun::WriteIndexAndChecksums() {
   facts.program = ProgramNameAndVersion();
   facts.manifest = Relative(manifestPath_);
   facts.checksums = Relative(checksumsPath_);
-  for (const IndexSpec& spec : kIndexOrder) {
-    Tally& tally = tallies_[static_cast<int>(spec.kind)];
+  // The categories in the order of the scan's listing, each with the folder it writes into.
+  for (const CategoryInfo& info : Categories()) {
+    if (info.itemKind == 0) continue;
+    const auto kind = static_cast<ItemKind>(info.itemKind);
+    Tally& tally = tallies_[info.itemKind];
     if (tally.live + tally.deleted == 0 && tally.entries.empty()) continue;
     IndexCategory category;
-    category.name = spec.name;
-    category.unit = spec.unit;
+    category.name = info.exportName;
+    category.unit = info.exportUnit;
     category.live = tally.live;
     category.deleted = tally.deleted;
-    category.hasDeleted = !IsFileKind(spec.kind);
-    if (DirectoryExists(Folder(spec.folder))) category.folder = spec.folder;
-    if (spec.kind == ItemKind::kMessages)
+    category.hasDeleted = info.hasDeleted;
+    if (DirectoryExists(Folder(info.exportFolder))) category.folder = info.exportFolder;
+    if (kind == ItemKind::kMessages)
       category.detail = Counted(tally.groups, "conversation", "conversations");
-    if (spec.kind == ItemKind::kWhatsApp) category.detail = Counted(tally.groups, "chat", "chats");
+    if (kind == ItemKind::kWhatsApp) category.detail = Counted(tally.groups, "chat", "chats");
     category.entries = std::move(tally.entries);
     facts.categories.push_back(std::move(category));
   }

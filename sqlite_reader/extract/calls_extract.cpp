@@ -14,7 +14,7 @@ namespace {
 
 // Reads the calls; returns the result before sorting and delivery.
 int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
-              const std::string& addressBookPath) {
+              const std::string& addressBookPath, DamageList* damage) {
   const ProbeResult probe = ProbeQuery(callDbPath, "select * from ZCALLRECORD;");
   if (probe.openError != 0) return OpenFailure(probe.openError);
 
@@ -27,12 +27,14 @@ int ReadCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
   } else {
     readTable(reader, kCalls, calls);
   }
+  NoteDamage(damage, callDbPath, reader.damage);
 
   rc = reader.open(addressBookPath);
   if (rc != kOk) return OpenFailure(rc);
   std::vector<ContactEntry> contacts;
   uint64_t highestContact = 0;
   ReadAddressBook(reader, contacts, highestContact);
+  NoteDamage(damage, addressBookPath, reader.damage);
   ContactNameIndex names(contacts);
   NameCalls(calls, names);
   return kOk;
@@ -49,9 +51,9 @@ void NameCalls(std::vector<CallEntry>& calls, ContactNameIndex& contacts) {
 }
 
 int extractCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
-                 const std::string& addressBookPath) {
+                 const std::string& addressBookPath, DamageList* damage) {
   std::vector<CallEntry> found;
-  const int rc = ReadCalls(found, callDbPath, addressBookPath);
+  const int rc = ReadCalls(found, callDbPath, addressBookPath, damage);
   // The calls keep the category's date order also when the address book cannot be read.
   SortByDate(found);
   calls.insert(calls.end(), std::make_move_iterator(found.begin()),

@@ -7,6 +7,7 @@
 
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/extract/contact_names.h"
+#include "sqlite_reader/read_damage.h"
 
 namespace qm {
 
@@ -16,7 +17,7 @@ namespace qm {
 // reader's open error for the call database; or that of the address book (the calls are then
 // delivered without names).
 int extractCalls(std::vector<CallEntry>& calls, const std::string& callDbPath,
-                 const std::string& addressBookPath);
+                 const std::string& addressBookPath, DamageList* damage = nullptr);
 
 // Names each call whose address is longer than 4 characters after the first contact whose
 // phone text contains the address.

@@ -131,13 +131,14 @@ void FinishContacts(std::vector<ContactEntry>& contacts) {
 }
 
 int extractContacts(const std::string& addressBookPath, std::vector<ContactEntry>& contacts,
-                    uint64_t& highestKey) {
+                    uint64_t& highestKey, DamageList* damage) {
   contacts.clear();
   PageReader reader;
   const int rc = reader.open(addressBookPath);
   if (rc != kOk) return OpenFailure(rc);
   // A read error inside the tables is not fatal: the rows decoded before it stay.
   ReadAddressBook(reader, contacts, highestKey);
+  NoteDamage(damage, addressBookPath, reader.damage);
   FinishContacts(contacts);
   return kOk;
 }

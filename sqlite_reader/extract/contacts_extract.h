@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sqlite_reader/contact_entry.h"
+#include "sqlite_reader/read_damage.h"
 
 namespace qm {
 
@@ -17,7 +18,7 @@ namespace qm {
 // stable). `highestKey` receives the highest contact row key seen. Returns 0 or the open error
 // (the contacts stay empty).
 int extractContacts(const std::string& addressBookPath, std::vector<ContactEntry>& contacts,
-                    uint64_t& highestKey);
+                    uint64_t& highestKey, DamageList* damage = nullptr);
 
 // The phone text as a list, one number a line: each number kept whole in the first spelling
 // the text gives it ("+1 (651) 339-0557", spaces and all), its other spellings dropped (the

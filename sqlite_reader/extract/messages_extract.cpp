@@ -61,7 +61,7 @@ namespace {
 // Runs the reads and joins; returns the result before the final progress report.
 int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
                 const ProgressReport& progress, const std::string& addressBookPath,
-                uint64_t& highestKey) {
+                uint64_t& highestKey, DamageList* damage) {
   PageReader reader;
   const int rc = reader.open(messagesPath);
   if (rc != kOk) return OpenFailure(rc);
@@ -88,6 +88,7 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
   if (const int answer = progress.reportPart(2)) return answer;
 
   LinkAttachments(attachments, links);
+  NoteDamage(damage, messagesPath, reader.damage);
 
   // Without an address book the conversations are still delivered, only without names; the
   // open error is the result.
@@ -96,6 +97,7 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
   if (bookRc == kOk) {
     uint64_t highestContact = 0;
     ReadAddressBook(reader, contacts, highestContact);
+    NoteDamage(damage, addressBookPath, reader.damage);
     if (const int answer = progress.reportPart(1)) return answer;
   }
   ContactNameIndex names(contacts);
@@ -108,9 +110,9 @@ int ReadAndJoin(Conversations& conversations, const std::string& messagesPath,
 
 int extractMessages(Conversations& conversations, const std::string& messagesPath,
                     const ProgressReport& progress, const std::string& addressBookPath,
-                    uint64_t& highestKey) {
+                    uint64_t& highestKey, DamageList* damage) {
   const int result =
-      ReadAndJoin(conversations, messagesPath, progress, addressBookPath, highestKey);
+      ReadAndJoin(conversations, messagesPath, progress, addressBookPath, highestKey, damage);
   if (!progress.present()) return result;
   const int answer = progress.reportPart(1);
   // A failure stays a failure; otherwise the callback decides (a stop asked for at the last

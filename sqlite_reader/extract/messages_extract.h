@@ -11,6 +11,7 @@
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/extract/contact_names.h"
 #include "sqlite_reader/extract/progress_report.h"
+#include "sqlite_reader/read_damage.h"
 #include "sqlite_reader/sms_records.h"
 
 namespace qm {
@@ -24,10 +25,11 @@ using Conversations = std::map<int32_t, std::vector<SmsMessage>>;
 // after the address book and once more at the end. `highestKey` receives the highest message
 // row key seen. Returns 0; the open error of the messages database (nothing is delivered); the
 // open error of the address book (the conversations are delivered without contact names); or
-// the callback's non-zero answer (nothing is delivered).
+// the callback's non-zero answer (nothing is delivered). What the reads could not reach in
+// either database is added to `damage` when given.
 int extractMessages(Conversations& conversations, const std::string& messagesPath,
                     const ProgressReport& progress, const std::string& addressBookPath,
-                    uint64_t& highestKey);
+                    uint64_t& highestKey, DamageList* damage = nullptr);
 
 // Gives each attachment the message key of the first link that names it. Attachments without a
 // trustworthy key (0) get none.

@@ -82,7 +82,7 @@ void ChooseNoteKeys(const std::vector<NoteEntry>& bodies, std::vector<NoteEntry>
     t.noteId = t.rowId;
 }
 
-int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes) {
+int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes, DamageList* damage) {
   notes.clear();
   PageReader reader;
   const int rc = reader.open(notesPath);
@@ -91,6 +91,7 @@ int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes) {
   readTable(reader, kNoteBodies, notes);
   std::vector<NoteEntry> titles;
   readTable(reader, kNotes, titles);
+  NoteDamage(damage, notesPath, reader.damage);
   ChooseNoteKeys(notes, titles);
   JoinNotes(notes, titles);
   std::erase_if(notes, [](const NoteEntry& n) { return n.body.empty() && n.title.empty(); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/read_damage.h"
 
 namespace qm {
 
@@ -13,7 +14,8 @@ namespace qm {
 // order) with the title and date of the first `ZNOTE` row of the same note key, then the
 // remaining `ZNOTE` rows that have a title; bodies and titles as plain text; notes with neither
 // are dropped. Not sorted. Returns 0 or the open error.
-int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes);
+int extractNotes(const std::string& notesPath, std::vector<NoteEntry>& notes,
+                 DamageList* damage = nullptr);
 
 // The join above over decoded rows: `bodies` become the notes, `titles` are consumed.
 void JoinNotes(std::vector<NoteEntry>& bodies, std::vector<NoteEntry>& titles);

@@ -96,7 +96,8 @@ void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>
   std::erase_if(messages, [](const WaMessage& m) { return m.text.empty(); });
 }
 
-int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations) {
+int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations,
+                    DamageList* damage) {
   if (path.empty()) return kQueryFailed;
   const ProbeResult probe = ProbeQuery(path, "select * from ZWAMESSAGE;");
   if (probe.openError != 0) return OpenFailure(probe.openError);
@@ -117,6 +118,7 @@ int extractWhatsApp(const std::string& path, WhatsAppConversations& conversation
   FillMemberLists(sessions, members);
   std::vector<WaMessage> messages;
   Keep(firstError, readTable(reader, kWaMessages, messages));
+  NoteDamage(damage, path, reader.damage);
 
   JoinWhatsApp(messages, sessions, members, media);
   SortByDate(messages);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlite_reader/read_damage.h"
 #include "sqlite_reader/whatsapp_records.h"
 
 namespace qm {
@@ -50,7 +51,8 @@ std::string findWhatsAppDatabase(const Entries& manifest) {
 // messages that have a text to `conversations`. Returns 0; the library's open code; kQueryFailed
 // when the file has no `ZWAMESSAGE` table (or `path` is empty); or the first open or read error
 // of the page reader (the rows read before a read error are still delivered).
-int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations);
+int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations,
+                    DamageList* damage = nullptr);
 
 // Builds each session's member identifiers and names, joined by ",".
 void FillMemberLists(std::vector<WaSession>& sessions, const std::vector<WaMember>& members);

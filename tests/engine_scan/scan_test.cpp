@@ -381,6 +381,45 @@ TEST(Scan, CleanUpDeletesOnlyWorkingFiles) {
   EXPECT_EQ(test::HashTree(backup.folder()), before);
 }
 
+// Two running instances preview into folders of their own: a preview in one never replaces the
+// other's file, and a folder whose instance has ended is removed by the next one.
+TEST(Scan, InstancesPreviewInFoldersOfTheirOwn) {
+  test::TempDir dir;
+  test::TestBackup backup(dir / "backup");
+  AddMedia(backup);
+  backup.Write(ManifestKind::kDb);
+  Scan first, second;
+  first.Prepare(backup.folder());
+  second.Prepare(backup.folder());
+  ASSERT_EQ(first.source->Open(u""), kOk);
+  ASSERT_EQ(second.source->Open(u""), kOk);
+  const std::u16string small = first.engine.PathOf(
+      test::TestBackup::FileIdOf("MediaDomain", "Media/PhotoStreamsData/1/100APPLE/b.jpg"));
+  const std::u16string large = first.engine.PathOf(
+      test::TestBackup::FileIdOf("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG"));
+  std::u16string firstTemp, secondTemp;
+  ASSERT_EQ(first.source->ExtractForPreview(large, firstTemp, nullptr, nullptr), kOk);
+  ASSERT_EQ(second.source->ExtractForPreview(small, secondTemp, nullptr, nullptr), kOk);
+  EXPECT_NE(firstTemp, secondTemp);
+  EXPECT_TRUE(firstTemp.starts_with(first.engine.workFolder + u"Preview."));
+  EXPECT_EQ(std::filesystem::file_size(Utf16ToUtf8(firstTemp)), 3000u);
+  EXPECT_EQ(std::filesystem::file_size(Utf16ToUtf8(secondTemp)), 1000u);
+  // The first instance's folder stays while it runs; a left-over of an ended one goes.
+  const std::string ended = Utf16ToUtf8(first.engine.workFolder) + "Preview.abcdef";
+  ASSERT_EQ(MakeDirectories(ended, 0700), 0);
+  test::WriteFile(ended + "/tmp.jpg", "x");
+  second.engine.CleanUp();
+  EXPECT_TRUE(FileExists(Utf16ToUtf8(firstTemp)));
+  EXPECT_FALSE(DirectoryExists(ended));
+  std::string own;
+  {
+    BackupEngine third;
+    own = Utf16ToUtf8(third.PreviewFolder());
+    EXPECT_TRUE(DirectoryExists(own));
+  }
+  EXPECT_FALSE(DirectoryExists(own));
+}
+
 TEST(WorkingRoot, ChoosesByFreeSpace) {
   const std::vector<MountSpace> mounts = {{"/a", 100}, {"/b", 300}, {"/c", 300}, {"/d", 200}};
   EXPECT_EQ(ChooseWorkingRoot("/data", kWorkingRootMinFreeBytes + 1, mounts),

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QRegularExpression>
 #include <QVariant>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "gui_test_env.h"
@@ -157,10 +159,10 @@ TEST(LanguageStoreTest, ChoiceGoesToTheUsersConfigWhenTheProgramsCannotBeWritten
 
 // Every message id the program shows, with the sections of the windows.
 const char* const kMessageIds[] = {"MSG0301", "MSG0302", "MSG0401", "MSG0402", "MSG0403", "MSG0404",
-                                   "MSG0405", "MSG0501", "MSG0502", "MSG0506", "MSG0507", "MSG0508",
-                                   "MSG0509", "MSG0510", "MSG0511", "MSG0512", "MSG0513", "MSG0901",
-                                   "MSG0902", "MSG0903", "MSG1101", "MSG1102", "MSG1103", "MSG1104",
-                                   "MSG1105", "MSG1106", "MSG1207"};
+                                   "MSG0405", "MSG0406", "MSG0501", "MSG0502", "MSG0506", "MSG0507",
+                                   "MSG0508", "MSG0509", "MSG0510", "MSG0511", "MSG0512", "MSG0513",
+                                   "MSG0901", "MSG0902", "MSG0903", "MSG0904", "MSG1101", "MSG1102",
+                                   "MSG1103", "MSG1104", "MSG1105", "MSG1106", "MSG1207"};
 
 const struct {
   const char* section;
@@ -173,6 +175,7 @@ const struct {
                      {"MessageBox", "MessageBox_Question.ui"},
                      {"MenuWnd", "menu_assist.ui"},
                      {"PreviewProcessWnd", "PreviewProcessWnd.ui"},
+                     {"PreviewProcessWnd", "ContactInfo.ui"},  // the pane's contact card
                      {"RecoverProcessWnd", "RecoverProcessWnd.ui"},
                      {"PrintWnd", "PrintWnd.ui"}};
 
@@ -203,13 +206,21 @@ TEST(LanguageFilesTest, EveryLanguageHoldsEveryTextOfTheWindows) {
       EXPECT_FALSE(messages[QString::fromLatin1(id)].contains(QLatin1Char('%'))) << id;
     }
     // Each key names a control of its window, so no text is silently lost.
+    // A section may serve several forms (the preview pane's section is the pop-up's too).
     for (const auto& sf : kSectionForms) {
-      std::unique_ptr<QWidget> form(LoadSkin(QString::fromLatin1(sf.form), nullptr));
-      ASSERT_TRUE(form) << sf.form;
       const LanguageSection& section = store.Section(QString::fromLatin1(sf.section));
       EXPECT_FALSE(section.empty()) << sf.section;
+      std::vector<std::unique_ptr<QWidget>> forms;
+      for (const auto& other : kSectionForms) {
+        if (std::strcmp(other.section, sf.section) != 0) continue;
+        forms.emplace_back(LoadSkin(QString::fromLatin1(other.form), nullptr));
+        ASSERT_TRUE(forms.back()) << other.form;
+      }
       for (const auto& [key, text] : section) {
-        EXPECT_TRUE(NamesControl(form.get(), key)) << sf.section << "/" << key.toStdString();
+        const bool named = std::any_of(forms.begin(), forms.end(), [&](const auto& form) {
+          return NamesControl(form.get(), key);
+        });
+        EXPECT_TRUE(named) << sf.section << "/" << key.toStdString();
       }
     }
     // The result list's and tree's texts, with the insertions their formats take.

@@ -67,7 +67,7 @@ TEST_F(MainWndTest, TextsComeFromTheLanguageFile) {
 // Every page takes the new language at once, the category page too (it used to keep its texts
 // until the next start).
 TEST_F(MainWndTest, LanguageSwitchRelabelsEveryPage) {
-  CMenuWnd::PageOpener() = [](const QUrl&) {};
+  CMenuWnd::PageOpener() = [](const QUrl&) { return true; };
   CMenuWnd* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   auto* languages = menu->findChild<QMenu*>(QStringLiteral("menu_language"));
@@ -122,7 +122,10 @@ TEST(AssistMenuTest, LanguageSubmenuStaysBesideItsEntry) {
 
 TEST_F(MainWndTest, MenuOpensThePagesBesideTheProgram) {
   QList<QUrl> opened;
-  CMenuWnd::PageOpener() = [&opened](const QUrl& url) { opened.push_back(url); };
+  CMenuWnd::PageOpener() = [&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  };
   for (const char* item : {"item_help", "item_faq", "item_about", "item_support"}) {
     CMenuWnd* menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
@@ -136,6 +139,25 @@ TEST_F(MainWndTest, MenuOpensThePagesBesideTheProgram) {
   EXPECT_TRUE(opened[3].toLocalFile().endsWith(QStringLiteral("/help/support.html")));
   EXPECT_TRUE(window.findChildren<CMenuWnd*>().isEmpty() ||
               !window.findChild<CMenuWnd*>()->isVisible());
+}
+
+// Without a browser, the menu says where the page lies instead of doing nothing.
+TEST_F(MainWndTest, MenuSaysWhereThePageIsWhenNoBrowserStarts) {
+  CMenuWnd::PageOpener() = [](const QUrl&) { return false; };
+  QString said;
+  CMenuWnd* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  {
+    test::ModalScript answer({[&](QWidget* box) {
+      said = box->findChild<QLabel*>(QStringLiteral("message"))->text();
+      test::Click(box, "okbtn");
+    }});
+    QTest::mouseClick(menu->findChild<QAbstractButton*>(QStringLiteral("item_about")),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(said.startsWith(QStringLiteral("The page cannot be shown")));
+  EXPECT_TRUE(said.endsWith(QStringLiteral("/help/about.html")));
 }
 
 TEST_F(MainWndTest, EscapeAndEnterDoNothing) {

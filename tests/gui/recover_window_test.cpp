@@ -42,6 +42,7 @@ std::map<QString, FileSummary> Summarise(const QString& folder) {
     for (QString& line : lines) {
       if (line.contains(QLatin1String("\"27B99F78-F6F0-475F-8BA1-")))
         line.replace(restoredTime, QStringLiteral("TIME"));
+      line.replace(stamp, QStringLiteral("STAMP"));  // links to the run's folders
     }
     lines.sort();
     QString relative = QDir(folder).relativeFilePath(path);
@@ -119,11 +120,20 @@ TEST_F(RecoverWindowTest, ARunWritesWhatTheCommandLineExportWrites) {
   const auto written = Summarise(mine);
   const auto exported = Summarise(theirs);
   EXPECT_GT(written.size(), 20u);
+  for (const auto& [path, summary] : exported)
+    EXPECT_TRUE(written.count(path)) << "not written by the window: " << path.toStdString();
+  for (const auto& [path, summary] : written)
+    EXPECT_TRUE(exported.count(path)) << "not written by the command line: " << path.toStdString();
   ASSERT_EQ(written.size(), exported.size());
+  // The front page, the manifest and the checksums name the run's time and the backup's folder
+  // as each side found it: both have them, their contents differ.
+  const QStringList runFacts = {QStringLiteral("index.html"), QStringLiteral("export-manifest.csv"),
+                                QStringLiteral("SHA256SUMS")};
   for (const auto& [path, summary] : exported) {
     SCOPED_TRACE(path.toStdString());
     const auto it = written.find(path);
     ASSERT_NE(it, written.end());
+    if (runFacts.contains(path)) continue;
     EXPECT_EQ(it->second.size, summary.size);
     EXPECT_TRUE(it->second == summary);
   }

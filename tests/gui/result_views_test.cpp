@@ -81,6 +81,8 @@ class ResultListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallSkinStyle();
+    // Wide enough for every column's own width: a narrow list gives up room beyond the texts.
+    view.resize(1200, 600);
     list = std::make_unique<CFileListCtrl>(&view, results);
   }
   QString Cell(int row, int column, int role = Qt::DisplayRole) {

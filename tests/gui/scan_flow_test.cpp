@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <map>
 
 #include "controls/file_tree_ui.h"
@@ -156,6 +158,7 @@ TEST_P(PlainScanTest, TheFinishedPageShowsWhatTheBackupHolds) {
   EXPECT_TRUE(page().BtnRecovery->isEnabled());
   EXPECT_EQ(frame().MainTabPage->currentIndex(), 1);
   EXPECT_EQ(frame().LblScanType->text(), QStringLiteral("Scanning iTunes Backup File"));
+  EXPECT_TRUE(page().LblReadWarning->isHidden()) << "a whole backup has nothing to warn of";
 
   CFileTreeCtrl& tree = scan().Tree();
   ResultListModel& model = scan().List().model();
@@ -353,6 +356,30 @@ TEST_F(ScanFlowTest, PauseResumeAndStop) {
   EXPECT_EQ(scan().Tree().FirstShownNode(), nullptr);
   EXPECT_FALSE(page().BtnRecovery->isEnabled());
   EXPECT_TRUE(page().BtnHome->isEnabled());
+}
+
+// A messages database cut short: the statistics line shows the warning mark, which names on
+// hover what could not be read.
+TEST_F(ScanFlowTest, ACutDatabaseShowsTheWarningMark) {
+  QTemporaryDir copy;
+  const QString folder = copy.filePath(QStringLiteral("cut"));
+  std::filesystem::copy(Backups().plainMbdb.folder.toStdString(), folder.toStdString(),
+                        std::filesystem::copy_options::recursive);
+  const std::string sms =
+      folder.toStdString() + "/" +
+      Backups().plainMbdb.key.at("databases").at("sms").at("backup_path").get<std::string>();
+  std::filesystem::resize_file(sms, 3 * 4096);
+  FolderPicker() = [&](QWidget*, const QString&) { return folder; };
+  window->BackupPage().SelectFolder();
+  Tick({SC::kMessages});
+  ASSERT_TRUE(ScanToTheEnd());
+  EXPECT_FALSE(page().LblReadWarning->isHidden());
+  const QString tip = page().LblReadWarning->toolTip();
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("Not everything in this backup could be read:")))
+      << tip.toStdString();
+  EXPECT_TRUE(
+      tip.contains(QStringLiteral("Messages: not read in full (sms.db: ends at page 3 of ")))
+      << tip.toStdString();
 }
 
 // A scan that finds nothing leaves Recover off, and Home asks nothing.

@@ -177,20 +177,21 @@ void ExpectPathsInside(const json& j, const fs::path& backup) {
 }
 
 // The warning a scan must give when the damage leaves a database or the manifest unreadable
-// (empty: no warning at all).
+// (empty: no warning at all); a file in place of a database is named with what it is.
 const std::map<std::string, std::string> kWarnings = {
     {"db-page-size-0", "messages: not read in full"},
     {"db-zero-filled", "messages: not read in full"},
     {"db-other-format", "messages: not read in full"},
     {"db-empty", "messages: not read in full"},
-    {"db-directory", "messages: not read in full"},
+    {"db-directory", "messages: not read in full (sms.db: Is a directory)"},
     {"db-missing", ""},  // a database the backup does not hold is no damage to warn of
     {"mbdb-bad-magic", "the manifest could not be read"},
-    {"link-out-sms", "messages: not read in full"},
-    {"link-inside-sms", "messages: not read in full"},
-    {"fifo-sms", "messages: not read in full"},
-    {"socket-sms", "messages: not read in full"},
-    {"dev-zero-sms", "messages: not read in full"},
+    {"link-out-sms", "messages: not read in full (sms.db: a link out of the backup)"},
+    {"link-inside-sms",
+     "messages: not read in full (sms.db: a link to another file of the backup)"},
+    {"fifo-sms", "messages: not read in full (sms.db: not a regular file)"},
+    {"socket-sms", "messages: not read in full (sms.db: not a regular file)"},
+    {"dev-zero-sms", "messages: not read in full (sms.db: a link out of the backup)"},
     {"link-out-manifestdb", "the manifest could not be read"},
     {"manifestdb-garbage", "the manifest could not be read"},
     {"manifestdb-no-files-table", "the manifest could not be read"},
@@ -249,8 +250,11 @@ void ExpectWarningsMatchDamage(const std::string& kind, const HostileCase& c,
       continue;
     }
     EXPECT_TRUE(Listed(c.mayLose, category)) << line;
+    // A code of its own, or the database it could read only in part.
     if (scan.is_object()) {
-      EXPECT_NE(scan["category_results"].value(category, 0), 0) << line;
+      EXPECT_TRUE(scan["category_results"].value(category, 0) != 0 ||
+                  scan["damaged"].contains(category))
+          << line;
     }
   }
 }
@@ -344,13 +348,36 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileScan, ::testing::ValuesIn(PlainKinds()), TestName);
 
-// sms.db cut at every page boundary, from nothing to the whole file.
+// sms.db cut at every page boundary, from nothing to the whole file: every cut that costs a
+// message, live or deleted, is named with the page the file ends at, and no other cut is.
 TEST(HostileParameterized, SmsDatabaseTruncatedAtEveryPage) {
   const Baseline& base = BaselineOf(HostileBase::kMbdb);
   const size_t pages = mkbackup::HostileParamCount("db-truncate", base.backup, base.key);
   ASSERT_GT(pages, 4u);
-  for (size_t n = 0; n < pages; ++n)
-    RunCase("db-truncate:" + std::to_string(n));
+  const std::string warning = "quellmira-cli: warning: messages: not read in full (";
+  size_t warned = 0;
+  for (size_t n = 0; n < pages; ++n) {
+    const CaseResult r = RunCase("db-truncate:" + std::to_string(n));
+    const std::string& err = r.run.err;
+    SCOPED_TRACE("cut at page " + std::to_string(n) + "\n" + err);
+    const Counts counts = ParseCounts(r.run.out);
+    const bool lost =
+        counts.count("messages") == 0 || counts.at("messages") != base.counts.at("messages");
+    const size_t at = err.find(warning);
+    EXPECT_EQ(at != std::string::npos, lost);
+    if (at == std::string::npos || n == 0) continue;
+    ++warned;
+    // A file of whole pages says where it ends and how long it was.
+    const std::string text = err.substr(at + warning.size(), err.find('\n', at) - at);
+    EXPECT_TRUE(text.starts_with("sms.db: ends at page " + std::to_string(n) + " of ")) << text;
+    ASSERT_TRUE(r.scan.is_object());
+    const json& damaged = r.scan["damaged"]["messages"];
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].value("file", ""), "sms.db");
+    EXPECT_EQ(damaged[0].value("file_pages", 0u), n);
+    EXPECT_EQ(damaged[0].value("declared_pages", 0u), pages - 1);
+  }
+  EXPECT_GT(warned, 0u);
 }
 
 // Manifest.mbdb cut inside its header, at a spread of bytes through the records, and one byte

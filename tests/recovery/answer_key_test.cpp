@@ -1,6 +1,6 @@
 // The recovery against the deleted-row answer key: the generator's databases with rows deleted
-// in one pattern at a time. Every deleted row whose record still lies intact (off free-list
-// trunk pages) comes back, and nothing else does: no garbled record, no copy of a live row, no
+// in one pattern at a time. Every deleted row whose record still lies intact (free-list trunk
+// pages included) comes back, and nothing else does: no garbled record, no copy of a live row, no
 // row twice.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST_P(RecoveryAnswerKey, EveryIntactDeletedRowComesBackAndNothingElse) {
     EXPECT_EQ(r.garbled, 0u);
     EXPECT_EQ(r.liveCopies, 0u);
     EXPECT_EQ(r.duplicates, 0u);
-    intact += r.intact - r.onTrunk;  // trunk pages are never searched
+    intact += r.intact;
     found += r.found;
   }
   EXPECT_GE(double(found), 0.99 * double(intact));

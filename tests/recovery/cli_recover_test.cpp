@@ -1,9 +1,11 @@
 // quellmira-cli sqlite recover: every record the whole-table read delivers, live and recovered,
-// with where each was found; as JSON, one object a record with the record's field names.
+// with where each was found; as JSON, one object a record with the record's field names. And
+// quellmira-cli sqlite rows: the live rows as the SQLite library reads them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -18,8 +20,10 @@ struct CliOutput {
   std::string out;
 };
 
-CliOutput Cli(const std::string& args) {
-  const std::string cmd = "'" QM_RUNTIME_DIR "/quellmira-cli' " + args + " 2>/dev/null";
+// Runs the program; its standard error is read with its output when `withErrors` is set.
+CliOutput Cli(const std::string& args, bool withErrors = false) {
+  const std::string cmd =
+      "'" QM_RUNTIME_DIR "/quellmira-cli' " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   CliOutput r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -96,6 +100,38 @@ TEST(CliRecover, TextLinesStartWithTheSourceAndUnknownTablesAreRefused) {
   EXPECT_EQ(lines, 30u);
   EXPECT_EQ(recovered, 5u);
   EXPECT_EQ(Cli("sqlite recover '" + path + "' no_such_table").exitCode, 1);
+}
+
+// `sqlite rows` prints what the SQLite library reads from the same table, row for row, as it
+// goes; a folder in place of the database is named as the system names it.
+TEST(CliRows, TextAndJsonMatchTheLibraryAndAFolderIsNamed) {
+  const std::string path = HandleDb();
+  const std::vector<GenericRow> library = LibraryRows(path, "handle");
+  const CliOutput text = Cli("sqlite rows '" + path + "' handle");
+  ASSERT_EQ(text.exitCode, 0);
+  std::string expected;
+  for (const GenericRow& row : library) {
+    for (size_t i = 0; i < row.values.size(); ++i) {
+      const GenericValue& v = row.values[i];
+      expected += i ? "|" : "";
+      if (v.kind == GenericValue::Kind::kInteger) expected += std::to_string(v.integer);
+      if (v.kind == GenericValue::Kind::kText) expected += v.bytes;
+    }
+    expected += "\n";
+  }
+  EXPECT_EQ(text.out, expected);
+  const CliOutput json = Cli("sqlite rows '" + path + "' handle --json");
+  ASSERT_EQ(json.exitCode, 0);
+  const nlohmann::json rows = nlohmann::json::parse(json.out);
+  ASSERT_EQ(rows.size(), library.size());
+  EXPECT_EQ(rows[0][1], library[0].values[1].bytes);
+  EXPECT_EQ(Cli("sqlite rows '" + path + "' no_such_table").exitCode, 1);
+
+  const std::string folder = TempDir() + "/folder.db";
+  std::filesystem::create_directories(folder);
+  const CliOutput refused = Cli("sqlite rows '" + folder + "' handle", true);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.out.find(folder + ": Is a directory"), std::string::npos) << refused.out;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST(PageSearch, ZeroedFreeSpaceGivesNothing) {
   EXPECT_TRUE(proposals.empty());
 }
 
-TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched) {
+TEST(PageSearch, FreePagesOfAnotherTableGiveNothing) {
   TestDb db("free_pages.db");
   db.exec(
       "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, "
@@ -227,17 +227,8 @@ TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched
   db.exec("DELETE FROM handle WHERE ROWID > 300");
   db.close();
 
-  const std::string image = Bytes(db.path());
   PageReader reader;
   ASSERT_EQ(reader.open(db.path()), 0);
-  std::set<uint32_t> trunks;
-  for (uint32_t t = Read32(reinterpret_cast<const uint8_t*>(image.data()) + 32); t != 0;
-       t = Read32(reinterpret_cast<const uint8_t*>(image.data()) + uint64_t{t - 1} * kPage))
-    trunks.insert(t - 1);
-  ASSERT_FALSE(trunks.empty());
-  for (const uint32_t p : reader.freePages)
-    EXPECT_FALSE(trunks.count(p));
-
   std::vector<SmsHandle> all;
   readTable<SmsHandle>(reader, "handle", decodeHandleRow, all);
   size_t recovered = 0;
@@ -246,13 +237,74 @@ TEST(PageSearch, FreePagesOfAnotherTableGiveNothingAndTrunkPagesAreNeverSearched
     const std::string id = Utf16ToUtf8(h.id);
     ASSERT_EQ(id.rfind("+1555", 0), 0u) << id;  // a handle, never a row of `other`
     EXPECT_GT(std::stoll(id.substr(5)), 1000300);
-    // Somewhere besides a trunk page.
-    bool elsewhere = false;
-    for (size_t at = image.find(id); at != std::string::npos; at = image.find(id, at + 1))
-      elsewhere = elsewhere || !trunks.count(static_cast<uint32_t>(at / kPage));
-    EXPECT_TRUE(elsewhere) << id;
   }
   EXPECT_GT(recovered, 100u);
+}
+
+// Free-list trunk pages of `image`: zero-based index -> end of its list of leaf page numbers.
+std::map<uint32_t, uint32_t> TrunkLists(const std::string& image) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image.data());
+  std::map<uint32_t, uint32_t> trunks;
+  for (uint32_t t = Read32(bytes + 32); t != 0 && !trunks.count(t - 1);
+       t = Read32(bytes + uint64_t{t - 1} * kPage))
+    trunks[t - 1] = 8 + 4 * Read32(bytes + uint64_t{t - 1} * kPage + 4);
+  return trunks;
+}
+
+// A page that became a free-list trunk keeps the rows it held behind its list of page numbers:
+// they come back, exactly as they were written, and no page number of the list becomes a row.
+TEST(PageSearch, RowsLeftOnTrunkPagesComeBackAndTheirPageNumbersNever) {
+  TestDb db("trunk_rows.db");
+  db.exec(MessageTable());
+  std::map<std::u16string, int64_t> written;
+  std::vector<std::pair<int64_t, std::string>> rows;
+  for (int64_t id = 1; id <= 2000; ++id) {
+    rows.emplace_back(id, "message number " + std::to_string(id) + " with some words to fill it");
+    written[Utf8ToUtf16(rows.back().second)] = id;
+  }
+  InsertMessages(db, rows);
+  // Every third row, then whole stretches: leaves empty out and are freed, the first ones freed
+  // become trunks with long lists.
+  db.exec("DELETE FROM message WHERE ROWID % 3 = 0");
+  db.exec("DELETE FROM message WHERE ROWID BETWEEN 200 AND 1700");
+  db.close();
+
+  const std::string image = Bytes(db.path());
+  const std::map<uint32_t, uint32_t> trunks = TrunkLists(image);
+  ASSERT_FALSE(trunks.empty());
+  // The deleted rows whose text lies nowhere but behind a trunk's list.
+  const auto onTrunkOnly = [&](const std::string& text) {
+    bool any = false;
+    for (size_t at = image.find(text); at != std::string::npos; at = image.find(text, at + 1)) {
+      const auto t = trunks.find(static_cast<uint32_t>(at / kPage));
+      if (t == trunks.end() || at % kPage < t->second) return false;
+      any = true;
+    }
+    return any;
+  };
+  std::set<int64_t> trunkOnly;
+  for (const auto& [id, text] : rows) {
+    if ((id % 3 == 0 || (id >= 200 && id <= 1700)) && onTrunkOnly(text)) trunkOnly.insert(id);
+  }
+  ASSERT_FALSE(trunkOnly.empty()) << "the fixture leaves no row on a trunk page alone";
+
+  PageReader reader;
+  ASSERT_EQ(reader.open(db.path()), 0);
+  EXPECT_EQ(reader.freeTrunks.size(), trunks.size());
+  for (const uint32_t p : reader.freePages)
+    EXPECT_FALSE(trunks.count(p));
+  std::vector<SmsMessage> all;
+  readTable<SmsMessage>(reader, "message", decodeMessageRow, all);
+  std::set<int64_t> found;
+  for (const SmsMessage& m : DeletedOnly(all)) {
+    const auto w = written.find(m.text);
+    ASSERT_NE(w, written.end()) << "not a row that was written: " << Utf16ToUtf8(m.text);
+    EXPECT_TRUE(w->second % 3 == 0 || (w->second >= 200 && w->second <= 1700)) << w->second;
+    EXPECT_EQ(m.handleId, w->second % 7 + 1);
+    EXPECT_TRUE(found.insert(w->second).second) << "twice: " << w->second;
+  }
+  for (const int64_t id : trunkOnly)
+    EXPECT_TRUE(found.count(id)) << "row " << id << " left on a trunk page";
 }
 
 TEST(PageSearch, SerialTypesOfAbsurdSizeAreRefused) {

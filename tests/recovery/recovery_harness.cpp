@@ -351,7 +351,6 @@ PatternResult RunOne(const TableCase& c, const std::string& variant, const fs::p
     }
   }
   for (const int64_t id : found) {
-    if (intact.count(id) && onlyOnTrunks(needles[id].front())) --result.onTrunk;
     if (intact.count(id))
       ++result.found;
     else

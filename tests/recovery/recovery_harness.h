@@ -19,7 +19,7 @@ struct PatternResult {
   size_t deleted = 0;     // rows the pattern deleted
   size_t decodable = 0;   // of them: kept by the table's decoder while live
   size_t intact = 0;      // of those: serial types (from the second on) and body still in the file
-  size_t onTrunk = 0;     // of those: only on free-list trunk pages, which are never searched
+  size_t onTrunk = 0;     // of those: only on free-list trunk pages
   size_t found = 0;       // of those: recovered
   size_t foundOther = 0;  // deleted rows recovered although not intact
   size_t recovered = 0;   // records delivered with the deleted marker
@@ -29,10 +29,7 @@ struct PatternResult {
   size_t garbled = 0;     // equal to no row at all
   std::vector<std::string> garbledExamples;
 
-  // Rows on trunk pages only are left out: those pages are never searched.
-  double recall() const {
-    return intact == onTrunk ? 1.0 : double(found) / double(intact - onTrunk);
-  }
+  double recall() const { return intact == 0 ? 1.0 : double(found) / double(intact); }
   double precision() const { return recovered == 0 ? 1.0 : double(matched) / double(recovered); }
 };
 

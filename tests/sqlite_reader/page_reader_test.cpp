@@ -158,6 +158,40 @@ TEST(PageReader, LoopsInTreesAndOverflowChainsEnd) {
   EXPECT_EQ(rows.size(), 299u);
 }
 
+// A file cut at every page: each cut that costs a row is counted as damage, saying where the file
+// ends and how long it was, and a cut that costs none is not.
+TEST(PageReader, CutFilesSayWhereTheyEnd) {
+  TestDb db("cut.db", 512);
+  db.exec("CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)");
+  db.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200) "
+      "INSERT INTO t(b) SELECT CASE WHEN i % 50 = 0 THEN printf('%01500d', i) ELSE 'row' END "
+      "FROM n");
+  db.close();
+  const std::string image = ReadImage(db.path());
+  const size_t all = LibraryRows(db.path(), "t").size();
+  const uint32_t pages = static_cast<uint32_t>(image.size() / 512);
+  size_t cutRows = 0;
+  for (uint32_t kept = 1; kept <= pages; ++kept) {
+    SCOPED_TRACE(kept);
+    PageReader reader;
+    ASSERT_EQ(reader.openImage(image.substr(0, size_t{kept} * 512)), 0);
+    std::vector<GenericRow> rows;
+    (void)readGenericRows(reader, "t", rows);
+    EXPECT_EQ(reader.damage.Any(), rows.size() < all);
+    if (rows.size() == all) continue;
+    const std::string text = reader.damage.Describe();
+    EXPECT_TRUE(
+        text.starts_with("ends at page " + std::to_string(kept) + " of " + std::to_string(pages)))
+        << text;
+    if (reader.damage.cutRows != 0) {
+      ++cutRows;
+      EXPECT_TRUE(text.ends_with("cut off")) << text;
+    }
+  }
+  EXPECT_GT(cutRows, 0u) << "no cut fell inside an overflow chain";
+}
+
 TEST(RecordSort, StableAndCaseInsensitive) {
   struct R {
     std::u16string date, name;
