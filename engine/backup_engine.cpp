@@ -9,9 +9,11 @@
 #include "engine/file_ids.h"
 #include "engine/manifest_db.h"
 #include "engine/manifest_mbdb.h"
+#include "engine/sha1.h"
 #include "engine/working_root.h"
 #include "platform/app_data.h"
 #include "platform/child_process.h"
+#include "platform/companion_files.h"
 #include "platform/dir_list.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -235,7 +237,28 @@ InsideRefusal BackupEngine::ProbeBackupFile(const std::u16string& path) const {
 std::string BackupEngine::ReaderPath(const std::string& path, InsideFile& file, bool note) {
   if (path.empty()) return {};
   file = OpenBackupFile(Utf8ToUtf16(path), {}, note);
+  if (file.ok()) AttachLog(path, file, note);
   return file.path();
+}
+
+void BackupEngine::AttachLog(const std::string& path, InsideFile& file, bool note) {
+  const std::string fileId = path.substr(path.find_last_of('/') + 1);
+  std::string key;
+  for (const ManifestEntry& entry : manifest)
+    if (entry.fileID == fileId) key = entry.key;
+  for (const FixedFile& fixed : kFixedFiles)
+    if (key.empty() && fixed.fileId == fileId) key = fixed.key;
+  if (key.empty()) return;
+  const std::string logKey = key + std::string(kWalSuffix);
+  std::string logId;
+  for (const ManifestEntry& entry : manifest)
+    if (entry.key == logKey) logId = entry.fileID;
+  // Without a manifest the log is looked for under the name its key gives it.
+  if (logId.empty() && manifest.empty()) logId = Sha1Hex(logKey);
+  if (logId.empty()) return;
+  const std::u16string logPath = PathOf(logId);
+  if (logPath.empty() || ProbeBackupFile(logPath) == InsideRefusal::kMissing) return;
+  file.attachCompanion(kWalSuffix, OpenBackupFile(logPath, logKey, note));
 }
 
 void BackupEngine::NoteSkipped(std::string relative, std::string_view deviceFile,

@@ -104,7 +104,8 @@ class BackupEngine {
   InsideRefusal ProbeBackupFile(const std::u16string& path) const;
   // The path a reader is to open for the backup file at `path` (UTF-8): the checked file's own
   // path while `file` stays open; empty when nothing readable lies there, so the reader finds
-  // it missing.
+  // it missing. A write-ahead log the manifest lists beside the file ("<device file>-wal") is
+  // opened the same way and kept with `file`, where the page reader finds it.
   std::string ReaderPath(const std::string& path, InsideFile& file, bool note = true);
 
   // The layout that BackupFilePath needs for the current backup.
@@ -174,6 +175,7 @@ class BackupEngine {
   void NoteRefused(ScanCategory category, const std::string& backupPath, const InsideFile& file);
   // The device file's own name of the backup file at `backupPath` ("sms.db").
   std::string DeviceNameOf(const std::string& backupPath) const;
+  void AttachLog(const std::string& path, InsideFile& file, bool note);
   // Notes the files of the tool's "Skipped:" lines in `text`, the next piece of its output;
   // `pending` keeps the start of a line that is not complete yet.
   void NoteToolLines(std::string& pending, std::string_view text);

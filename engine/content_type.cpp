@@ -101,6 +101,15 @@ bool IsJpeg(const Probe& p) {
          (p.Is(0, "\xFF\xD8\xFF\xE1"sv) && p.Is(6, "Exif"));
 }
 
+// HEIC and HEIF pictures: an ISO media file whose major brand names an HEVC-coded image or
+// image sequence, or the general image brands.
+bool IsHeic(const Probe& p) {
+  if (!p.Is(4, "ftyp")) return false;
+  for (const std::string_view brand : {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1"})
+    if (p.Is(8, brand)) return true;
+  return false;
+}
+
 bool IsPng(const Probe& p) {
   return p.Is(0, "\x89PNG\r\n\x1A\n"sv);
 }
@@ -128,9 +137,10 @@ struct ContentTest {
 
 // Order matters: the first test that matches names the type.
 constexpr ContentTest kContentTests[] = {
-    {IsMpeg, "mpeg"}, {IsMp4, "mp4"}, {IsRmvb, "rmvb"}, {IsWmv, "wmv"}, {IsAvi, "avi"},
-    {Is3gp, "3gp"},   {IsMp3, "mp3"}, {IsMidi, "mid"},  {IsWav, "wav"}, {IsMov, "mov"},
-    {IsGif, "gif"},   {IsBmp, "bmp"}, {IsJpeg, "jpg"},  {IsPng, "png"}, {IsIco, "ico"},
+    {IsMpeg, "mpeg"}, {IsMp4, "mp4"}, {IsRmvb, "rmvb"}, {IsWmv, "wmv"},
+    {IsAvi, "avi"},   {Is3gp, "3gp"}, {IsMp3, "mp3"},   {IsMidi, "mid"},
+    {IsWav, "wav"},   {IsMov, "mov"}, {IsGif, "gif"},   {IsBmp, "bmp"},
+    {IsJpeg, "jpg"},  {IsPng, "png"}, {IsIco, "ico"},   {IsHeic, "heic"},
 };
 
 }  // namespace

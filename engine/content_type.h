@@ -10,10 +10,10 @@ namespace qm {
 // Every detection looks at exactly this many leading bytes; shorter files are never recognised.
 inline constexpr size_t kContentProbeSize = 512;
 
-// Runs the fifteen content tests in their fixed order on the first kContentProbeSize bytes of a
+// Runs the sixteen content tests in their fixed order on the first kContentProbeSize bytes of a
 // file and returns the lower-case extension of the first that matches ("mpeg", "mp4", "rmvb",
-// "wmv", "avi", "3gp", "mp3", "mid", "wav", "mov", "gif", "bmp", "jpg", "png", "ico"), or an
-// empty view. `head` shorter than kContentProbeSize gives an empty view; bytes past it are
+// "wmv", "avi", "3gp", "mp3", "mid", "wav", "mov", "gif", "bmp", "jpg", "png", "ico", "heic"),
+// or an empty view. `head` shorter than kContentProbeSize gives an empty view; bytes past it are
 // ignored.
 std::string_view DetectContentTypeOfBytes(std::string_view head);
 

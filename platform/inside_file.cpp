@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/companion_files.h"
 #include "platform/files.h"
 
 namespace qm {
@@ -181,24 +182,45 @@ bool IsHostileEntry(InsideRefusal refusal) {
 }
 
 InsideFile::InsideFile(InsideFile&& other) noexcept
-    : fd_(other.fd_), refusal_(other.refusal_), error_(other.error_), size_(other.size_) {
+    : fd_(other.fd_),
+      refusal_(other.refusal_),
+      error_(other.error_),
+      size_(other.size_),
+      companions_(std::move(other.companions_)) {
   other.fd_ = -1;
+  other.companions_.clear();
 }
 
 InsideFile& InsideFile::operator=(InsideFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    release();
     fd_ = other.fd_;
     refusal_ = other.refusal_;
     error_ = other.error_;
     size_ = other.size_;
+    companions_ = std::move(other.companions_);
     other.fd_ = -1;
+    other.companions_.clear();
   }
   return *this;
 }
 
 InsideFile::~InsideFile() {
+  release();
+}
+
+// The record of the companions goes before the descriptor that names it can be reused.
+void InsideFile::release() {
+  if (!companions_.empty()) ClearCompanionPaths(path());
+  companions_.clear();
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void InsideFile::attachCompanion(std::string_view suffix, InsideFile companion) {
+  if (!ok() || !companion.ok()) return;
+  SetCompanionPath(path(), suffix, companion.path());
+  companions_.push_back(std::move(companion));
 }
 
 std::string InsideFile::path() const {

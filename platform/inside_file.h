@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -49,12 +50,19 @@ class InsideFile {
   // "/proc/self/fd/N" while open; empty otherwise.
   std::string path() const;
 
+  // Keeps `companion` (an opened file read together with this one, such as a database's
+  // write-ahead log) open as long as this file, and records its path under this file's path and
+  // `suffix` (platform/companion_files.h). A companion that is not open is not kept.
+  void attachCompanion(std::string_view suffix, InsideFile companion);
+
  private:
+  void release();
   friend InsideFile OpenInsideFolder(const std::string& folder, std::string_view relative);
   int fd_ = -1;
   InsideRefusal refusal_ = InsideRefusal::kMissing;
   int error_ = 0;
   uint64_t size_ = 0;
+  std::vector<InsideFile> companions_;
 };
 
 // Opens `folder`/`relative` for reading. `relative` is split at '/'; every part is opened with

@@ -12,7 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format ccache
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-webengine-dev
-  libgl-dev libxkbcommon-dev
+  libgl-dev libxkbcommon-dev libheif-dev libheif-examples
   xvfb xauth imagemagick poppler-utils python3 python3-html5lib tzdata chromium mplayer
   fonts-wqy-microhei fonts-noto-color-emoji
   dpkg-dev file lintian desktop-file-utils appstream man-db

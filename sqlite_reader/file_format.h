@@ -51,6 +51,31 @@
 //   header, pointers and cells; only pages taken as trunk pages are written over.
 // - When a page is rebuilt (defragmented), cells move up together and copies of old cells may
 //   remain below the new content start.
+//
+// Write-ahead log ("<database>-wal"), read beside the database file: a 32-byte header, then
+// frames of a 24-byte header and one page each. All integers are big-endian.
+//
+// WAL header:
+//      0   4  magic: 0x377f0682 (checksums over little-endian words) or 0x377f0683 (big-endian)
+//      4   4  format version, 3007000
+//      8   4  page size
+//     12   4  checkpoint sequence number
+//     16   4  salt 1, changed at every restart of the log
+//     20   4  salt 2, a new random number at every restart
+//     24   8  checksum of header bytes 0..23 (two 32-bit words)
+//
+// Frame header, then the page:
+//      0   4  page number
+//      4   4  for a commit frame the database size in pages after the commit, else 0
+//      8   8  salt 1 and salt 2, as in the WAL header
+//     16   8  checksum of frame header bytes 0..7 and the page, continued from the previous
+//             frame's checksum (the header's for the first frame)
+//
+// Checksum over words x0, x1, x2, ... taken in pairs: s0 += x0 + s1; s1 += x1 + s0.
+// A frame belongs to the log while its salts equal the header's and its checksum holds; the
+// first frame that fails ends the log. The database as last committed is the main file with,
+// for each page, the last frame of that page up to the last commit frame laid over it; frames
+// after the last commit and the frames a later frame replaces hold older versions of pages.
 #pragma once
 
 #include <cstdint>
@@ -120,5 +145,20 @@ inline constexpr uint32_t kTrunkEntrySize = 4;
 // Payload kept on a table leaf page: at most usable - 35 bytes; a larger payload keeps at least
 // (usable - 12) * 32 / 255 - 23 bytes and spills the rest onto overflow pages.
 inline constexpr uint32_t kMaxLocalReserve = 35;
+
+// Write-ahead log.
+inline constexpr uint32_t kWalMagic = 0x377f0682;  // the low bit set: big-endian checksums
+inline constexpr uint32_t kWalVersion = 3007000;
+inline constexpr uint32_t kWalMagicOffset = 0;
+inline constexpr uint32_t kWalVersionOffset = 4;
+inline constexpr uint32_t kWalPageSizeOffset = 8;
+inline constexpr uint32_t kWalSaltOffset = 16;
+inline constexpr uint32_t kWalChecksumOffset = 24;
+inline constexpr uint32_t kWalHeaderSize = 32;
+inline constexpr uint32_t kFramePageOffset = 0;
+inline constexpr uint32_t kFrameCommitSizeOffset = 4;
+inline constexpr uint32_t kFrameSaltOffset = 8;
+inline constexpr uint32_t kFrameChecksumOffset = 16;
+inline constexpr uint32_t kFrameHeaderSize = 24;
 
 }  // namespace qm::sqlite_format

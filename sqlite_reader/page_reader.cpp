@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/companion_files.h"
 #include "platform/status.h"
 #include "sqlite_reader/file_format.h"
 #include "sqlite_reader/record_values.h"
@@ -49,12 +50,10 @@ PageReader::~PageReader() {
 }
 
 void PageReader::close() {
-  windowSize_ = 0;
-  lastEnd_ = UINT64_MAX;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  image_.reset();
-  fileSize_ = 0;
+  main_.close();
+  walBytes_.close();
+  wal_.clear();
+  oldPages_.clear();
   isOpen_ = false;
   pageCount_ = 0;
   freePages.clear();
@@ -67,87 +66,61 @@ void PageReader::close() {
 }
 
 int PageReader::open(const std::string& path) {
+  std::string wal = CompanionPath(path, kWalSuffix);
+  if (wal.empty() && !path.empty()) {
+    // Beside a plain file: only a regular file is taken (a missing log is the common case).
+    struct stat st;
+    const std::string beside = path + std::string(kWalSuffix);
+    if (::lstat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) wal = beside;
+  }
+  return open(path, wal);
+}
+
+int PageReader::open(const std::string& path, const std::string& walPath) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return errno;
-  struct stat st;
-  int rc = kOk;
-  if (::fstat(fd_, &st) != 0)
-    rc = errno;
-  else if (S_ISDIR(st.st_mode))
-    rc = EISDIR;
-  else
-    fileSize_ = static_cast<uint64_t>(st.st_size);
+  int rc = main_.open(path);
+  // A log that cannot be read leaves the main file as it is.
+  if (rc == kOk && !walPath.empty() && walBytes_.open(walPath, true) != kOk) walBytes_.close();
   if (rc == kOk) rc = finishOpen();
   if (rc != kOk) close();
   return rc;
 }
 
-int PageReader::openImage(std::string image) {
+int PageReader::openImage(std::string image, std::string wal) {
   close();
-  image_.reset(new uint8_t[image.size() == 0 ? 1 : image.size()]);
-  std::memcpy(image_.get(), image.data(), image.size());
-  fileSize_ = image.size();
+  main_.openImage(std::move(image));
+  if (!wal.empty()) walBytes_.openImage(std::move(wal));
   const int rc = finishOpen();
   if (rc != kOk) close();
   return rc;
 }
 
-namespace {
-
-int ReadFully(int fd, uint64_t offset, uint8_t* out, uint64_t size) {
-  uint64_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return kShortRead;
-    done += static_cast<uint64_t>(n);
+// The file header: the main file's first 512 bytes, or page 1 of the log when it holds one (a
+// database whose every page is still in its log may have an empty main file).
+int PageReader::readHeader(uint8_t* header) {
+  uint32_t mainPageSize = 0;  // the page size the log must have; 0: any
+  if (main_.size() >= 512) {
+    if (const int rc = main_.readAt(0, header, 512); rc != kOk) return rc;
+    mainPageSize = Read16(header + kPageSizeOffset);
+    if (mainPageSize == 1) mainPageSize = 65536;
   }
-  return kOk;
-}
-
-constexpr uint64_t kReadAheadBytes = 256 * 1024;
-
-}  // namespace
-
-int PageReader::readAt(uint64_t offset, uint8_t* out, uint32_t size) const {
-  if (offset > fileSize_ || size > fileSize_ - offset) return kShortRead;
-  if (image_) {
-    std::memcpy(out, image_.get() + offset, size);
-    return kOk;
-  }
-  const bool forward =
-      lastEnd_ != UINT64_MAX && offset >= lastEnd_ && offset - lastEnd_ < kReadAheadBytes;
-  lastEnd_ = offset + size;
-  if (offset >= windowStart_ && offset + size <= windowStart_ + windowSize_) {
-    std::memcpy(out, window_.data() + (offset - windowStart_), size);
-    return kOk;
-  }
-  if (!forward) return ReadFully(fd_, offset, out, size);
-  // A forward run: fetch the next window and serve from it. The window never needs to be larger
-  // than the file, so a small database does not pay for a full one.
-  const uint64_t want = std::min<uint64_t>(kReadAheadBytes, fileSize_);
-  if (window_.size() < want) window_.resize(want);
-  windowSize_ = std::min<uint64_t>(kReadAheadBytes, fileSize_ - offset);
-  windowStart_ = offset;
-  const int rc = ReadFully(fd_, offset, window_.data(), windowSize_);
-  if (rc != kOk) {
-    windowSize_ = 0;
-    return rc;
-  }
-  std::memcpy(out, window_.data(), size);
-  return kOk;
+  // A log that cannot be read to its end keeps the commits read before the failure.
+  if (walBytes_.isOpen()) wal_.load(walBytes_, mainPageSize);
+  if (!wal_.hasCommit()) wal_.clear();
+  if (wal_.frameOf(0) != 0) return walBytes_.readAt(wal_.frameOf(0), header, 512);
+  return main_.size() >= 512 ? kOk : kShortRead;
 }
 
 int PageReader::finishOpen() {
   uint8_t h[512];
-  if (fileSize_ < 512) return kShortRead;
-  if (const int rc = readAt(0, h, sizeof h); rc != kOk) return rc;
+  if (const int rc = readHeader(h); rc != kOk) return rc;
   if (!HeaderStringMatches(h)) return kInvalidInput;
   uint32_t size = Read16(h + kPageSizeOffset);
   if (size == 1) size = 65536;
   if (size < 512 || size > 65536 || (size & (size - 1)) != 0) return kInvalidInput;
+  // A log of another page size was dropped when it was read; one read without the main file's
+  // header must agree with the page 1 it holds.
+  if (wal_.hasCommit() && wal_.pageSize() != size) wal_.clear();
   const uint32_t reserved = h[kReservedBytesOffset];
   if (size - reserved < kMinUsableSize) return kInvalidInput;
   pageSize = size;
@@ -156,24 +129,46 @@ int PageReader::finishOpen() {
   textEncoding_ = encoding == 2   ? TextEncoding::kUtf16le
                   : encoding == 3 ? TextEncoding::kUtf16be
                                   : TextEncoding::kUtf8;
-  const uint64_t pages = fileSize_ / size;
+  // With a log, the size its last commit records; a larger one than the main file and the log
+  // can hold is damage, and pages beyond both are never read.
+  uint64_t pages = main_.size() / size;
+  if (wal_.hasCommit())
+    pages =
+        std::min<uint64_t>(wal_.committedPages(), std::max<uint64_t>(pages, wal_.highestPage()));
   pageCount_ = pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
   damage.filePages = pageCount_;
   if (Read32(h + kChangeCounterOffset) == Read32(h + kVersionValidForOffset))
     damage.declaredPages = Read32(h + kDatabaseSizeOffset);
   isOpen_ = true;
+  listOldPages();
   readFreeList();
   return kOk;
+}
+
+// The main file's pages the log replaces, then every frame that is not the newest committed
+// version of its page, in log order.
+void PageReader::listOldPages() {
+  if (wal_.frames().empty()) return;
+  const uint64_t mainPages = main_.size() / pageSize;
+  for (uint32_t i = 0; i < pageCount_ && i < mainPages; ++i)
+    if (wal_.frameOf(i) != 0) oldPages_.push_back({i, uint64_t{i} * pageSize, false});
+  for (const WalFrame& f : wal_.frames())
+    if (wal_.frameOf(f.page) != f.offset) oldPages_.push_back({f.page, f.offset, true});
+}
+
+int PageReader::readOldPage(const OldPage& old, PageBuffer& buffer) const {
+  if (!isOpen_) return kInvalidInput;
+  buffer.resize(pageSize);
+  return (old.inLog ? walBytes_ : main_).readAt(old.offset, buffer.data(), pageSize);
 }
 
 // Trunk pages are followed until the chain ends, leaves the file or comes back to a page already
 // seen; the leaves listed up to there are kept. Trunk pages are listed apart from the leaves.
 void PageReader::readFreeList() {
-  uint8_t head[kFirstTrunkOffset + 4];
-  if (readAt(0, head, sizeof head) != kOk) return;
-  uint32_t trunk = Read32(head + kFirstTrunkOffset);
-  walkMarks_.begin(pageCount_);
   PageBuffer buffer;
+  if (readPage(0, buffer) != kOk) return;
+  uint32_t trunk = Read32(buffer.data() + kFirstTrunkOffset);
+  walkMarks_.begin(pageCount_);
   const uint32_t capacity = (usableSize_ - kTrunkLeavesOffset) / kTrunkEntrySize;
   while (trunk != 0) {
     if (trunk > pageCount_) {
@@ -210,7 +205,9 @@ int PageReader::readPage(uint32_t index, PageBuffer& buffer) const {
   if (!isOpen_) return kInvalidInput;
   if (index >= pageCount_) return kShortRead;
   buffer.resize(pageSize);
-  return readAt(uint64_t{index} * pageSize, buffer.data(), pageSize);
+  if (const uint64_t frame = wal_.frameOf(index); frame != 0)
+    return walBytes_.readAt(frame, buffer.data(), pageSize);
+  return main_.readAt(uint64_t{index} * pageSize, buffer.data(), pageSize);
 }
 
 int PageReader::appendOverflow(uint32_t first, uint64_t total, const PageMarks* allowed) {

@@ -5,6 +5,11 @@
 // Pages are read one at a time into buffers the caller owns (no page cache); every page, cell and
 // overflow chain is checked against the file, and every walk stops at a page it has already
 // visited.
+//
+// A database in write-ahead-log mode is read as it was last committed: the log's committed
+// frames are laid over the main file page by page (wal_log.h), so every reader of pages sees
+// the newest version. The versions they replace, and the frames after the last commit, are kept
+// apart as old page versions for the deleted-row search.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +23,10 @@
 #include "sqlite_reader/btree_page.h"
 #include "sqlite_reader/create_table.h"
 #include "sqlite_reader/db_text.h"
+#include "sqlite_reader/file_bytes.h"
 #include "sqlite_reader/page_marks.h"
 #include "sqlite_reader/read_damage.h"
+#include "sqlite_reader/wal_log.h"
 
 namespace qm {
 
@@ -44,14 +51,31 @@ class PageReader {
   PageReader(const PageReader&) = delete;
   PageReader& operator=(const PageReader&) = delete;
 
-  // Opens a file (closing any previous one). Returns 0, an errno value when it cannot be read,
-  // kInvalidInput when it is not an SQLite 3 database, or kShortRead when it ends within its
-  // first 512 bytes.
+  // Opens a file (closing any previous one), with its write-ahead log: the companion recorded
+  // for `path` (platform/companion_files.h), else a regular file `path`-wal beside it. Returns
+  // 0, an errno value when it cannot be read, kInvalidInput when it is not an SQLite 3
+  // database, or kShortRead when it ends within its first 512 bytes and its log holds no page 1.
   int open(const std::string& path);
-  // Same as open, over a file image held in memory.
-  int openImage(std::string image);
+  // Same, with the log at `walPath` (none when empty).
+  int open(const std::string& path, const std::string& walPath);
+  // Same as open, over file images held in memory (no log when `wal` is empty).
+  int openImage(std::string image, std::string wal = {});
   void close();
   bool isOpen() const { return isOpen_; }
+
+  // The write-ahead log read with the file (empty when there is none or it is not sound).
+  const WalLog& wal() const { return wal_; }
+
+  // A version of a page that the database as last committed no longer holds: the main file's
+  // page that a log frame replaces, a committed frame a later frame replaces, or a frame after
+  // the last commit.
+  struct OldPage {
+    uint32_t index = 0;   // zero-based page index it was written for
+    uint64_t offset = 0;  // where its bytes lie in the main file or the log
+    bool inLog = false;
+  };
+  const std::vector<OldPage>& oldPages() const { return oldPages_; }
+  int readOldPage(const OldPage& old, PageBuffer& buffer) const;
 
   // Reads the page with zero-based `index` into `buffer`. Returns 0, kShortRead when the page
   // lies beyond the end of the file, an errno value when the read fails, or kInvalidInput when
@@ -126,21 +150,17 @@ class PageReader {
 
  private:
   int finishOpen();
+  int readHeader(uint8_t* header);
+  void listOldPages();
   void readFreeList();
   int collect(uint32_t index, uint32_t depth, LeafMap& leaves);
   int collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves);
 
-  int readAt(uint64_t offset, uint8_t* out, uint32_t size) const;
-
-  int fd_ = -1;                       // the open file, or -1
-  std::unique_ptr<uint8_t[]> image_;  // or the file's bytes held in memory
-  uint64_t fileSize_ = 0;
+  FileBytes main_;
+  FileBytes walBytes_;
+  WalLog wal_;
+  std::vector<OldPage> oldPages_;
   std::vector<PageBuffer> levelPages_;  // one buffer per b-tree level of a walk
-  // Read-ahead: pages read in ascending file order are fetched a window at a time.
-  mutable std::vector<uint8_t> window_;
-  mutable uint64_t windowStart_ = 0;
-  mutable uint64_t windowSize_ = 0;
-  mutable uint64_t lastEnd_ = UINT64_MAX;
   PageBuffer overflowPage_;
   uint32_t lastBeyond_ = 0;  // the page beyond the end the last overflow chain named, or 0
   bool isOpen_ = false;

@@ -109,6 +109,10 @@ int TableRecovery::collect(uint32_t index, uint32_t depth, bool freeOnly, Candid
   if (rc != kOk) return rc;
   const uint8_t* page = levels_[depth].data();
   const uint32_t usable = reader_.usableSize();
+  if (!freeOnly) {
+    if (treePages_.size() < reader_.pageCount()) treePages_.resize(reader_.pageCount());
+    treePages_[index] = true;
+  }
   const BtreeHeader header = ReadBtreeHeader(page, index, usable);
   if (header.type == kTableLeafPage) {
     scanLeafPage(page, index, freeOnly, out);
@@ -548,7 +552,11 @@ bool TableRecovery::assemble(const uint8_t* start, uint32_t onPage, uint32_t fir
 void TableRecovery::deliverPage(uint32_t index, const std::vector<Candidate>& list,
                                 RowVisitor& visitor) {
   if (reader_.readPage(index, page_) != kOk) return;
-  const uint8_t* page = page_.data();
+  deliverFrom(page_.data(), list, visitor);
+}
+
+void TableRecovery::deliverFrom(const uint8_t* page, const std::vector<Candidate>& list,
+                                RowVisitor& visitor) {
   for (const Candidate& c : list) {
     if (live_.contains(c.fingerprint) || delivered_.contains(c.fingerprint)) continue;
     RowInput in;
@@ -620,7 +628,8 @@ bool TableRecovery::freePagesAmbiguous() {
   return false;
 }
 
-void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor) {
+void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor,
+                                         RowSource source) {
   std::vector<uint32_t> ends;
   cellExtentEnds(leaf.cells, leaf.usable, ends);
   for (size_t i = 0; i < leaf.cells.size(); ++i) {
@@ -646,9 +655,63 @@ void TableRecovery::deliverFreePageCells(const LeafLayout& leaf, RowVisitor& vis
     in.extentEnd = ends[i];
     in.mode = RowMode::kCell;
     in.deleted = 1;
-    in.source = RowSource::kFreePage;
+    in.source = source;
     if (visitor.visit(in)) delivered_.insert(fp);
   }
+}
+
+// Column-count test: the first cell's record has as many columns as the table (a leaf without
+// cells passes).
+bool TableRecovery::firstCellHasColumns(const LeafLayout& leaf) const {
+  if (leaf.cells.empty()) return true;
+  uint64_t fp, payload, hs;
+  uint32_t record, local;
+  if (!cellFingerprint(leaf.page, leaf.cells[0], leaf.usable, fp, payload, record, local))
+    return false;
+  const uint32_t h = ReadVarint(leaf.page + record, local, hs);
+  if (h == 0 || hs > local) return false;
+  uint32_t count = 0;
+  for (uint64_t pos = record + h; pos < record + hs; ++count) {
+    uint64_t t;
+    const uint32_t k = ReadVarint(leaf.page + pos, record + hs - pos, t);
+    if (k == 0) break;
+    pos += k;
+  }
+  return count == profile_.columns;
+}
+
+bool TableRecovery::entityTells() const {
+  return profile_.entityColumn >= 0 && entityKnown_ && !entityMixed_;
+}
+
+int TableRecovery::scanOldPages(RowVisitor& visitor) {
+  refreshProfile();
+  if (profile_.columns == 0 || reader_.oldPages().empty()) return kOk;
+  const bool ambiguous = !entityTells() && freePagesAmbiguous();
+  const uint32_t usable = reader_.usableSize();
+  PageBuffer buffer;
+  int last = kOk;
+  for (const PageReader::OldPage& old : reader_.oldPages()) {
+    const int rc = reader_.readOldPage(old, buffer);
+    if (rc != kOk) {
+      last = rc;
+      continue;
+    }
+    LeafLayout layout;
+    if (!layout.load(buffer.data(), old.index, usable)) continue;
+    const bool ours = old.index < treePages_.size() && treePages_[old.index];
+    if (!ours && (ambiguous || !firstCellHasColumns(layout))) continue;
+    deliverFreePageCells(layout, visitor, RowSource::kOldPage);
+    CandidateSet found;
+    scanLeafPage(buffer.data(), old.index, true, found);
+    for (auto* part : {&found.pages, &found.further})
+      for (auto& [index, list] : *part) {
+        for (Candidate& c : list)
+          c.source = RowSource::kOldPage;
+        deliverFrom(buffer.data(), list, visitor);
+      }
+  }
+  return last;
 }
 
 int TableRecovery::scanFreePages(RowVisitor& visitor) {
@@ -657,8 +720,7 @@ int TableRecovery::scanFreePages(RowVisitor& visitor) {
     return kOk;
   // Pages of another table whose records look the same cannot be told from this table's, unless
   // the entity number tells them apart.
-  const bool entityTells = profile_.entityColumn >= 0 && entityKnown_ && !entityMixed_;
-  if (!entityTells && freePagesAmbiguous()) return kOk;
+  if (!entityTells() && freePagesAmbiguous()) return kOk;
   const uint32_t usable = reader_.usableSize();
   int last = kOk;
   for (const uint32_t index : reader_.freePages) {
@@ -714,22 +776,7 @@ int TableRecovery::scanFreePages(RowVisitor& visitor) {
       }
       LeafLayout layout;
       if (!layout.load(page_.data(), leaf, usable)) continue;
-      if (!layout.cells.empty()) {
-        uint64_t fp, payload, hs;
-        uint32_t record, local;
-        if (!cellFingerprint(page_.data(), layout.cells[0], usable, fp, payload, record, local))
-          continue;
-        const uint32_t h = ReadVarint(page_.data() + record, local, hs);
-        if (h == 0 || hs > local) continue;
-        uint32_t count = 0;
-        for (uint64_t pos = record + h; pos < record + hs; ++count) {
-          uint64_t t;
-          const uint32_t k = ReadVarint(page_.data() + pos, record + hs - pos, t);
-          if (k == 0) break;
-          pos += k;
-        }
-        if (count != profile_.columns) continue;
-      }
+      if (!firstCellHasColumns(layout)) continue;
       passed.push_back(leaf);
       deliverFreePageCells(layout, visitor);
     }

@@ -80,6 +80,13 @@ class TableRecovery {
   // error of the last page that could not be read.
   int scanFreePages(RowVisitor& visitor);
 
+  // Searches the old page versions of a database read with its write-ahead log
+  // (PageReader::oldPages): their cells and their free space, for the table's rows that the
+  // live state does not hold. A version of one of the table's pages is searched; one of another
+  // page only when its records have the table's shape, as free pages are. Runs after the live
+  // rows of every b-tree of the table. Returns 0 or the last read error.
+  int scanOldPages(RowVisitor& visitor);
+
   // Searches the stale bytes of the free-list trunk pages behind their page-number lists.
   // Returns 0 or the read error of the last trunk that could not be read.
   int scanTrunkPages(RowVisitor& visitor);
@@ -110,7 +117,11 @@ class TableRecovery {
                        uint64_t& payload, uint32_t& record, uint32_t& local) const;
   bool assemble(const uint8_t* start, uint32_t onPage, uint32_t firstPage, uint64_t size);
   void deliverPage(uint32_t index, const std::vector<Candidate>& list, RowVisitor& visitor);
-  void deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor);
+  void deliverFrom(const uint8_t* page, const std::vector<Candidate>& list, RowVisitor& visitor);
+  void deliverFreePageCells(const LeafLayout& leaf, RowVisitor& visitor,
+                            RowSource source = RowSource::kFreePage);
+  bool firstCellHasColumns(const LeafLayout& leaf) const;
+  bool entityTells() const;
   bool freePagesAmbiguous();
 
   TableContext& table_;
@@ -122,7 +133,8 @@ class TableRecovery {
   FingerprintSet live_;       // fingerprints of the live rows
   FingerprintSet delivered_;  // fingerprints of the records recovered so far
   PageMarks walk_;
-  PageMarks free_;  // the free-list leaf pages
+  PageMarks free_;               // the free-list leaf pages
+  std::vector<bool> treePages_;  // the pages of the table's b-trees walked so far
   bool freeMarked_ = false;
   // The entity number the live rows hold in Z_ENT (Core Data tables), when they all agree.
   uint64_t entity_ = 0;

@@ -22,6 +22,8 @@ const char* RowSourceName(RowSource source) {
       return "stale pointer";
     case RowSource::kFreePage:
       return "free page";
+    case RowSource::kOldPage:
+      return "old page version";
   }
   return "";
 }

@@ -17,7 +17,15 @@ class TableContext;
 enum class RowMode : uint8_t { kCell, kCandidate };
 
 // Where a delivered row was found.
-enum class RowSource : uint8_t { kLive, kFreeblock, kUnallocated, kStalePointer, kFreePage };
+// kOldPage: a version of a page the write-ahead log replaced, or a frame after its last commit.
+enum class RowSource : uint8_t {
+  kLive,
+  kFreeblock,
+  kUnallocated,
+  kStalePointer,
+  kFreePage,
+  kOldPage
+};
 
 const char* RowSourceName(RowSource source);
 

@@ -75,6 +75,8 @@ int readTableRows(TableContext& table, RowVisitor& visitor, bool recover) {
   if (recover) {
     rc = recovery.scanFreePages(visitor);
     if (rc != kOk) last = rc;
+    rc = recovery.scanOldPages(visitor);
+    if (rc != kOk) last = rc;
   }
   return last;
 }

@@ -149,6 +149,40 @@ for name, table, columns in (('sms', 'message', 51), ('sms38', 'message', 38), (
     root = c.execute('SELECT rootpage FROM sqlite_master WHERE name=?', (table,)).fetchone()[0]
     page = data[512 * (root - 1): 512 * root]
     put('fuzz_recovery', '%s-%s' % (name, table), bytes([columns - 1]) + page + page)
+# Databases with their write-ahead log (main file length, main file, log), one with rows only in
+# old page versions and one whose main file is empty.
+import struct, tempfile
+def wal_seed(name, setup, empty_main=False):
+    p = os.path.join(tempfile.mkdtemp(dir=work), 'w.db')
+    c = sqlite3.connect(p, isolation_level=None)
+    for pragma in ('page_size=512', 'journal_mode=WAL', 'wal_autocheckpoint=0'):
+        c.execute('PRAGMA ' + pragma)
+    setup(c)
+    main, wal = read(p), read(p + '-wal')
+    c.close()
+    main = b'' if empty_main else main
+    put('fuzz_wal', name, struct.pack('<I', len(main)) + main + wal)
+def wal_people(c):
+    c.execute('CREATE TABLE ABPerson (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, First TEXT, '
+              'Last TEXT, Middle TEXT, FirstPhonetic TEXT, MiddlePhonetic TEXT, '
+              'LastPhonetic TEXT, Organization TEXT)')
+    for n in ('Archer', 'Baker', 'Carter', 'Dalton'):
+        c.execute("INSERT INTO ABPerson (First, Last, Organization) VALUES ('Anna', ?, 'Acme')", (n,))
+    c.execute('PRAGMA wal_checkpoint(TRUNCATE)')
+    c.execute("UPDATE ABPerson SET First='Bettina' WHERE Last='Baker'")
+    c.execute("DELETE FROM ABPerson WHERE Last='Dalton'")
+def wal_rows(c):
+    c.execute('CREATE TABLE t(a INTEGER, b TEXT)')
+    c.execute('CREATE TABLE u(a INTEGER, b TEXT)')
+    c.execute('BEGIN')
+    for i in range(60):
+        c.execute('INSERT INTO t VALUES (?, ?)', (i, 'row %d' % i + 'x' * (i % 40)))
+    c.execute('COMMIT')
+    c.execute('INSERT INTO u SELECT * FROM t')
+    c.execute('DELETE FROM t WHERE a % 3 = 0')
+wal_seed('people-wal', wal_people)
+wal_seed('rows-wal', wal_rows)
+wal_seed('rows-wal-empty-main', wal_rows, True)
 # Texts from backups for the HTML escaping and the file names: markup, paths, controls, emoji.
 texts = ['<script>alert("x")</script> & \'quoted\'', '../../etc/passwd', '/abs/path/name.jpg',
          'line one\r\nline two\u0007\u0000end', 'Grüße 👍🏽 你好 \u200f\ufeff', '.hidden', 'CON',

@@ -1,5 +1,9 @@
 #include "engine/content_type.h"
 
+#include "engine/picture_decode.h"
+#include "platform/files.h"
+#include "platform/status.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -70,6 +74,15 @@ TEST(DetectContentType, RecognisesEachTypeByItsLeadingBytes) {
       {"wav", "RIFF" + Bytes({1, 2, 3, 4}) + "WAVEfmt ", "wav"},
       {"mov atom", "moov", "mov"},
       {"mov brand", ftyp + "qt  ", "mov"},
+      {"heic", ftyp + "heic" + Bytes({0, 0, 0, 0}) + "mif1heic", "heic"},
+      {"heix", ftyp + "heix", "heic"},
+      {"hevc sequence", ftyp + "hevc", "heic"},
+      {"heim", ftyp + "heim", "heic"},
+      {"heis", ftyp + "heis", "heic"},
+      {"heif image brand", ftyp + "mif1", "heic"},
+      {"heif sequence brand", ftyp + "msf1", "heic"},
+      {"avif is no heic", ftyp + "avif", ""},
+      {"heic brand without ftyp", Bytes({0, 0, 0, 0x18}) + "free" + "heic", ""},
       {"gif", "GIF89a", "gif"},
       {"gif upper-case version letter", "GIF89A", ""},
       {"bmp", "BM" + Bytes({0x36, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 40, 0, 0, 0}), "bmp"},
@@ -108,6 +121,37 @@ TEST(DetectContentType, ReadsExactly512BytesOfTheFile) {
   EXPECT_EQ(DetectContentType(dir / "missing"), "");
   EXPECT_EQ(DetectContentType(dir.path()), "");  // a folder
   EXPECT_EQ(DetectContentTypeOfBytes(jpeg.substr(0, 511)), "");
+}
+
+// The photo the generator puts in the Camera Roll, made by heif-enc: detected, and decoded by
+// libheif to its own size; damaged copies give an error, never a picture or a crash.
+TEST(DecodeHeic, DecodesThePhotoToItsSizeAndRefusesDamagedCopies) {
+  std::string photo;
+  ASSERT_EQ(
+      ReadWholeFile(std::string(QM_SOURCE_DIR) + "/tools/mkbackup/fixtures/photo.heic", photo),
+      kOk);
+  EXPECT_EQ(DetectContentTypeOfBytes(photo.substr(0, kContentProbeSize)), "heic");
+  DecodedPicture picture;
+  ASSERT_EQ(DecodeHeic(photo, picture), kOk);
+  EXPECT_EQ(picture.width, 128u);
+  EXPECT_EQ(picture.height, 96u);
+  ASSERT_EQ(picture.rgba.size(), 128u * 96u * 4u);
+  // A real picture, not an empty plane: opaque pixels of more than one colour.
+  EXPECT_EQ(picture.rgba[3], 255);
+  EXPECT_NE(std::string_view(reinterpret_cast<const char*>(picture.rgba.data()), 4),
+            std::string_view(
+                reinterpret_cast<const char*>(picture.rgba.data()) + picture.rgba.size() - 4, 4));
+
+  std::string zeroedBody = photo;
+  std::fill(zeroedBody.begin() + 40, zeroedBody.end(), '\0');
+  const std::string damaged[] = {photo.substr(0, 100), photo.substr(0, photo.size() / 2),
+                                 zeroedBody, "", test::JpegExif(2048)};
+  for (const std::string& bytes : damaged) {
+    DecodedPicture none;
+    EXPECT_EQ(DecodeHeic(bytes, none), kInvalidInput) << bytes.size();
+    EXPECT_TRUE(none.rgba.empty());
+  }
+  EXPECT_NE(DecodeHeicFile("/nonexistent/photo.heic", picture), kOk);
 }
 
 TEST(DetectContentType, FifoInPlaceOfAFileIsRefusedWithoutWaiting) {

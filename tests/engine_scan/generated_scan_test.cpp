@@ -30,14 +30,12 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs mkbackup; returns the parsed answer key.
-nlohmann::json Generate(const test::TempDir& dir, const std::string& manifest,
-                        const std::string& layout) {
-  const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " +
-                          Quote(std::string(QM_RUNTIME_DIR) + "/mkbackup") +
-                          " --profile tiny --out " + Quote(dir / "backup") + " --answer-key " +
-                          Quote(dir / "key.json") + " --manifest " + manifest + " --layout " +
-                          layout + " >/dev/null 2>" + Quote(dir / "mkbackup.err");
+// Runs mkbackup with `options`; returns the parsed answer key.
+nlohmann::json GenerateWith(const test::TempDir& dir, const std::string& options) {
+  const std::string cmd =
+      "ASAN_OPTIONS=detect_leaks=0 " + Quote(std::string(QM_RUNTIME_DIR) + "/mkbackup") +
+      " --profile tiny --out " + Quote(dir / "backup") + " --answer-key " +
+      Quote(dir / "key.json") + " " + options + " >/dev/null 2>" + Quote(dir / "mkbackup.err");
   const int status = std::system(cmd.c_str());
   std::string text;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
@@ -48,6 +46,11 @@ nlohmann::json Generate(const test::TempDir& dir, const std::string& manifest,
     return {};
   }
   return nlohmann::json::parse(text);
+}
+
+nlohmann::json Generate(const test::TempDir& dir, const std::string& manifest,
+                        const std::string& layout) {
+  return GenerateWith(dir, "--manifest " + manifest + " --layout " + layout);
 }
 
 Rows Expected(const nlohmann::json& key, const std::string& folder, const std::string& category) {
@@ -126,6 +129,65 @@ TEST_P(GeneratedScan, MediaCategoriesMatchTheAnswerKey) {
   EXPECT_FALSE(results.cameraRoll.empty());
   EXPECT_EQ(test::HashTree(folder), before);
 }
+
+// The address book left in write-ahead-log mode: its rows lie only in the log, an updated
+// person's old version only in an earlier frame. The scan shows the contacts as the phone last
+// committed them, gives the old version back once as deleted, and leaves the folder as it was.
+class WalScan : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WalScan, ContactsAreReadThroughTheLog) {
+  test::TempDir dir;
+  const nlohmann::json key = GenerateWith(dir, std::string(GetParam()) + " --wal");
+  ASSERT_TRUE(key.contains("wal"));
+  const std::string folder = dir / "backup";
+  const auto before = test::HashTree(folder);
+
+  BackupEngine engine;
+  ScanControl control(nullptr);
+  ScanResults results;
+  BackupInfo info;
+  ASSERT_EQ(LoadBackupInfoFromFolder(info, Utf8ToUtf16(folder)), kOk);
+  auto source = PrepareScan(engine, info, results, control);
+  EXPECT_EQ(source->Open(u""), kOk);
+  RunScanWorker(*source, ScanOptions::All(), u"", results, control);
+
+  // The contacts' search table: its first two columns are the first and last name, the fourth
+  // the phones (people without one are not listed).
+  const nlohmann::json& updated = key["wal"]["updated"];
+  const nlohmann::json& table =
+      key["databases"]["addressbook"]["tables"][updated["table"].get<std::string>()];
+  size_t liveInKey = 0;
+  std::u16string name;
+  for (const auto& row : table["rows"]) {
+    liveInKey += !row.value("deleted", false) && row["values"][3].is_string() &&
+                 !row["values"][3].get<std::string>().empty();
+    if (row["rowid"] == updated["row_id"])
+      name = Utf8ToUtf16(row["values"][0].get<std::string>() + " " +
+                         row["values"][1].get<std::string>());
+  }
+  const std::u16string newer = Utf8ToUtf16(updated["new"].get<std::string>());
+  const std::u16string older = Utf8ToUtf16(updated["old"].get<std::string>());
+  size_t live = 0, newerLive = 0, olderDeleted = 0, olderLive = 0;
+  for (const ContactEntry& c : results.contacts) {
+    live += c.deleted ? 0 : 1;
+    if (c.name != name) continue;
+    newerLive += !c.deleted && c.company == newer;
+    olderDeleted += c.deleted && c.company == older;
+    olderLive += !c.deleted && c.company == older;
+  }
+  EXPECT_EQ(live, liveInKey);
+  EXPECT_EQ(newerLive, 1u);
+  EXPECT_EQ(olderDeleted, 1u);
+  EXPECT_EQ(olderLive, 0u);
+  EXPECT_EQ(test::HashTree(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifests, WalScan, ::testing::Values("--manifest mbdb", "--era ios17"),
+                         [](const auto& info) {
+                           return std::string(info.param).find("mbdb") != std::string::npos
+                                      ? std::string("classic_mbdb")
+                                      : std::string("ios17");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GeneratedScan,
                          ::testing::Combine(::testing::Values("mbdb", "db"),

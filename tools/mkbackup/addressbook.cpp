@@ -25,6 +25,7 @@ void WriteAddressBook(Context& ctx) {
   key.stagingPath = (ctx.staging / "AddressBook.sqlitedb").string();
   Database db(key.stagingPath);
   db.Exec(EmbeddedSchema("addressbook"));
+  if (ctx.options.wal) db.StartLog();
   db.Exec("BEGIN");
   db.Exec(
       "INSERT INTO _SqliteDatabaseProperties VALUES ('__CPRecordSequenceNumber', '1204');"
@@ -115,6 +116,7 @@ void WriteAddressBook(Context& ctx) {
     }
     db.Exec("COMMIT");
   }
+  if (ctx.options.wal) UpdateInLog(ctx, db, key, "ABPersonFullTextSearch_content");
   db.Close();
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());

@@ -80,6 +80,7 @@ nlohmann::json BuildAnswerKey(const Context& ctx) {
       {"calls", o.calls == CallStore::kCall ? "call" : "zcallrecord"},
       {"binary_plist", o.binaryPlist},
       {"deletions", o.deletions},
+      {"wal", o.wal},
   };
   if (ctx.era) {
     // An era fixes the layouts; the key names the ones it wrote.
@@ -97,6 +98,7 @@ nlohmann::json BuildAnswerKey(const Context& ctx) {
     };
   }
   key["device"] = ctx.device;
+  if (!ctx.wal.is_null()) key["wal"] = ctx.wal;
   nlohmann::json manifest = nlohmann::json::array();
   for (const auto& f : ctx.files.entries()) {
     nlohmann::json e = {{"domain", f.domain},  {"relative_path", f.relativePath},

@@ -154,6 +154,7 @@ void WriteEraAddressBook(Context& ctx) {
   Database db(key.stagingPath);
   AddPhoneFunctions(db, &guids);
   db.Exec(EmbeddedSchema(search ? ctx.era->addressBookSchema : kAddressBookWithoutSearch));
+  if (ctx.options.wal) db.StartLog();
   const std::string content = "ABPersonFullTextSearch_content";
   db.Exec("BEGIN");
   AddBookRows(db, rng, guids);
@@ -199,6 +200,7 @@ void WriteEraAddressBook(Context& ctx) {
     DeleteRows(db, key.Table("ABMultiValue"), uids, "ABMultiValue");
     db.Exec("COMMIT");
   }
+  if (ctx.options.wal) UpdateInLog(ctx, db, key, search ? content : std::string());
   db.Close();
 
   for (size_t i = 0; i < ctx.people.size(); ++i) {
@@ -217,6 +219,10 @@ void WriteEraAddressBook(Context& ctx) {
     f["url"] = p.url;
     ctx.expected["contacts"].push_back(
         {"addressbook", search ? content : "ABPerson", PersonRowId(i), std::move(f)});
+  }
+  if (ctx.options.wal) {
+    for (ExpectedRecord& r : ctx.expected["contacts"])
+      if (r.rowId == ctx.wal["updated"]["row_id"]) r.fields["company"] = ctx.wal["updated"]["new"];
   }
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());

@@ -63,8 +63,18 @@ void FinishDatabase(Context& ctx, KeyDatabase& key) {
     throw std::runtime_error("a rollback journal was left beside " + staged.string());
   }
   const Blob bytes = ReadFile(staged);
-  ResolveIntact(key, bytes);
   ctx.files.AddFile(key.domain, key.relativePath, bytes);
+  // A database left in write-ahead-log mode goes with its log; a deleted row may lie in either.
+  const fs::path wal = staged.string() + "-wal";
+  Blob all = bytes;
+  if (fs::exists(wal)) {
+    const Blob log = ReadFile(wal);
+    ctx.files.AddFile(key.domain, key.relativePath + "-wal", log);
+    all.insert(all.end(), log.begin(), log.end());
+    fs::remove(wal);
+    fs::remove(staged.string() + "-shm");
+  }
+  ResolveIntact(key, all);
   fs::remove(staged);
 }
 

@@ -37,6 +37,9 @@ struct Options {
   CallStore calls = CallStore::kCallRecord;
   bool binaryPlist = false;
   bool deletions = true;
+  // The address book in write-ahead-log mode: its main file holds the schema, its rows lie in
+  // the log, which also holds an updated row's old version (ANSWER_KEY.md, "wal").
+  bool wal = false;
   // Runs on the finished plain backup folder (after the manifest and plists are written), for
   // example to encrypt it in place. The answer key is written after it returns.
   std::function<void(const std::filesystem::path& backupFolder, nlohmann::json& key)> afterWrite;
@@ -83,6 +86,7 @@ struct Context {
   nlohmann::json device;
   const Era* era = nullptr;  // null for the classic layouts
   ExpectedRecords expected;
+  nlohmann::json wal;  // where the rows of the database left in write-ahead-log mode lie
 };
 
 constexpr int64_t kSeconds1970To2001 = 978307200;
@@ -112,6 +116,11 @@ void AddOtherCandidates(Context& ctx);
 // Forgets the pending media files at `gone` (indices into ctx.pendingMedia): their rows were
 // deleted, so the files left the device with them.
 void DropPendingMedia(Context& ctx, const std::set<size_t>& gone);
+
+// With --wal: the change of a kept person's organization, made in its own commit after the
+// deletions so that the old version lies only in an earlier frame of the log, and the key's
+// "wal" section. `content` is the search table's name, empty for a book without one.
+void UpdateInLog(Context& ctx, Database& db, KeyDatabase& key, const std::string& content);
 
 // Closes nothing: moves a finished database from staging into the backup, then reads it back
 // to mark which deleted rows survive in its bytes.

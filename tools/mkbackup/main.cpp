@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   app.add_flag("--binary-plist", o.binaryPlist, "Write Info.plist as a binary plist");
   bool noDeletions = false;
   app.add_flag("--no-deletions", noDeletions, "Delete no rows after filling the databases");
+  app.add_flag("--wal", o.wal,
+               "Leave the address book in write-ahead-log mode, its rows only in the log");
   std::string password, encryptEra = "auto";
   uint32_t kdfRounds = 0;
   auto* encrypt = app.add_option("--encrypt", password,

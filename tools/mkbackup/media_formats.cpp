@@ -171,6 +171,8 @@ std::string DetectedExtension(MediaKind kind) {
       return "wmv";
     case MediaKind::kRmvb:
       return "rmvb";
+    case MediaKind::kHeic:
+      return "heic";
     default:
       return "";
   }
@@ -205,7 +207,7 @@ Blob MakeMedia(MediaKind kind, uint32_t variant) {
     case MediaKind::k3gp:
       return IsoMedia("3gp4", "3gp4isom", variant);
     case MediaKind::kHeic:
-      return IsoMedia("heic", "mif1heic", variant);
+      return EmbeddedHeic();
     case MediaKind::kMovAtom: {
       Blob b;
       PutText(b, "moov");

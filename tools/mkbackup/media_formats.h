@@ -32,8 +32,9 @@ enum class MediaKind {
   // Files the content detector must reject.
   kJpegQuantFirst,  // FF D8 FF DB: no JFIF or Exif segment first
   kSmallPng,        // a valid PNG under 512 bytes
-  kHeic,
   kText,
+  // A real HEIC photo (128 x 96), the same bytes for every variant.
+  kHeic,
 };
 
 // The extension a detector that follows the first-bytes rules gives the kind, in lower case;
@@ -48,6 +49,10 @@ Blob EncodeJpeg(int width, int height, uint32_t variant, bool exif);
 Blob EncodePng(int width, int height, uint32_t variant);
 Blob EncodeGif(int width, int height, uint32_t variant);
 Blob EncodeBmp(int width, int height, uint32_t variant);
+// The HEIC photo of tools/mkbackup/fixtures, written by heif-enc.
+Blob EmbeddedHeic();
+inline constexpr int kHeicWidth = 128;
+inline constexpr int kHeicHeight = 96;
 
 }  // namespace qm::mkbackup
 

@@ -100,6 +100,13 @@ Database::Database(const std::string& path) {
       " PRAGMA synchronous=OFF;");
 }
 
+void Database::StartLog() {
+  Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+  int on = 0;
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &on);
+  if (on != 1) throw SqliteError("the library checkpoints its log on close");
+}
+
 Database::~Database() {
   Close();
 }

@@ -53,6 +53,9 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   void Exec(std::string_view sql);
+  // Switches the file to write-ahead-log mode with nothing ever checkpointed, closing included:
+  // what is written from here on stays in "<path>-wal" beside the file.
+  void StartLog();
   int64_t LastRowId() const { return sqlite3_last_insert_rowid(db_); }
   sqlite3* handle() const { return db_; }
   // Closes the connection; the destructor does it too.
