@@ -54,6 +54,11 @@ class IPhoneRecoveryParse {
 
   // Beyond the fixed operations: the files of the backup that the last scan did not read.
   virtual SkippedFiles Skipped() const { return {}; }
+  // The calendar's events; a source without them finds none.
+  virtual int ScanCalendar(CalendarList& events) {
+    events.clear();
+    return 0;
+  }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -92,6 +97,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
     return 0;
   }
   SkippedFiles Skipped() const override;
+  int ScanCalendar(CalendarList& events) override;
 
  private:
   BackupEngine* engine_ = nullptr;
