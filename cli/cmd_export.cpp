@@ -196,10 +196,7 @@ const CommandRegistration kRegistration([](CLI::App& app) {
   cmd->add_option("destination", opt->destination,
                   "The folder to write into (created when missing; not inside the backup)")
       ->required();
-  cmd->add_option("--only", opt->only,
-                  "Comma-separated categories: camera_roll, photo_stream, app_photos, "
-                  "app_videos, messages, message_attachments, contacts, call_history, notes, "
-                  "whatsapp, whatsapp_attachments (default: all)");
+  cmd->add_option("--only", opt->only, OnlyOptionHelp());
   cmd->add_flag("--deleted-only", opt->deletedOnly,
                 "Recover only records marked deleted (files carry no such mark)");
   cmd->add_flag("--password-stdin", opt->passwordFromStdin,

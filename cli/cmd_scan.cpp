@@ -83,6 +83,12 @@ json NoteJson(const NoteEntry& n) {
           {"body", Text(n.body)}};
 }
 
+json EventJson(const CalendarEvent& e) {
+  return {{"deleted", e.deleted},         {"allDay", e.allDay},    {"title", Text(e.title)},
+          {"start", Text(e.start)},       {"end", Text(e.end)},    {"location", Text(e.location)},
+          {"calendar", Text(e.calendar)}, {"notes", Text(e.notes)}};
+}
+
 json WaJson(const WaMessage& m) {
   return {{"deleted", m.deleted},
           {"isFromMe", m.isFromMe},
@@ -196,6 +202,8 @@ void WriteCategory(JsonWriter& out, const ScanResults& r, ScanCategory c) {
       return WriteChats(out, r.whatsApp, "sessionId", WaJson);
     case ScanCategory::kWhatsAppAttachments:
       return WriteList(out, r.whatsAppAttachments, MediaJson);
+    case ScanCategory::kCalendar:
+      return WriteList(out, r.calendar, EventJson);
     default:
       out.Raw("[]");
   }
@@ -318,10 +326,7 @@ const CommandRegistration kRegistration([](CLI::App& app) {
   auto* cmd = app.add_subcommand("scan", "Scan one backup folder and count what it holds");
   auto opt = std::make_shared<ScanCommandOptions>();
   cmd->add_option("folder", opt->folder, "The backup folder")->required();
-  cmd->add_option("--only", opt->only,
-                  "Comma-separated categories: camera_roll, photo_stream, app_photos, "
-                  "app_videos, messages, message_attachments, contacts, call_history, notes, "
-                  "whatsapp, whatsapp_attachments (default: all)");
+  cmd->add_option("--only", opt->only, OnlyOptionHelp());
   cmd->add_option("--json", opt->jsonFile, "Write every record found to this JSON file");
   cmd->add_flag("--password-stdin", opt->passwordFromStdin,
                 "Read the password of an encrypted backup from the first line of standard input "

@@ -113,6 +113,15 @@ bool ParseCategories(const std::string& list, ScanOptions& options) {
   return true;
 }
 
+std::string OnlyOptionHelp() {
+  std::string names;
+  for (const CategoryInfo& info : Categories()) {
+    if (info.step == ScanStep::kNone) continue;
+    names += (names.empty() ? "" : ", ") + std::string(info.name);
+  }
+  return "Comma-separated categories: " + names + " (default: all)";
+}
+
 bool LoadBackupFolder(const std::string& folder, BackupInfo& info) {
   std::error_code error;
   const std::string absolute = std::filesystem::absolute(folder, error).lexically_normal();

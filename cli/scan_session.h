@@ -25,6 +25,8 @@ struct ScanSession {
 // Ticks the categories named in the comma-separated `list` (all scanned ones when it is empty).
 // An unknown name fails the command and returns false.
 bool ParseCategories(const std::string& list, ScanOptions& options);
+// The help text of --only: the names of the categories a scan fills.
+std::string OnlyOptionHelp();
 
 // Reads the device summary of the backup in `folder` (made absolute) into `info`. Fails the
 // command and returns false when the folder holds no readable Info.plist.

@@ -86,6 +86,7 @@ class BackupEngine {
   int ScanCallHistory(CallList& calls);
   int ScanNotes(NoteList& notes);
   int ScanWhatsApp(WhatsAppChats& chats);
+  int ScanCalendar(CalendarList& events);
   // The database a database category reads in the current backup (UTF-8): empty for another
   // category and when the manifest names no WhatsApp database. The file need not exist.
   std::string DatabasePath(ScanCategory category) const;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
@@ -21,6 +22,7 @@ using WhatsAppChats = std::map<int32_t, std::vector<WaMessage>>;
 using ContactList = std::vector<ContactEntry>;
 using CallList = std::vector<CallEntry>;
 using NoteList = std::vector<NoteEntry>;
+using CalendarList = std::vector<CalendarEvent>;
 // Chats of messengers this system does not read; kept so the data-source interface is complete.
 using OtherChats = std::map<std::u16string, std::vector<std::u16string>>;
 

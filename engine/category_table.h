@@ -25,6 +25,7 @@ enum class ScanStep : uint8_t {
   kAppMedia,
   kWhatsApp,
   kWhatsAppAttachments,
+  kCalendar,
   kNone,  // offered on the category page, not scanned
 };
 

@@ -12,6 +12,7 @@
 #include "platform/status.h"
 #include "platform/utf.h"
 #include "sqlite_reader/dumps/table_dumps.h"
+#include "sqlite_reader/extract/calendar_extract.h"
 #include "sqlite_reader/extract/calls_extract.h"
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
@@ -102,6 +103,18 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   progress += step;
   const int answer = Report(progress);
   return rc != kOk ? rc : answer;
+}
+
+int BackupEngine::ScanCalendar(CalendarList& events) {
+  events.clear();
+  // A backup without a calendar database (a phone that never had one, an older backup) holds no
+  // events, which is no failure; anything in its place is read and refused as usual.
+  const std::string path = DatabasePath(ScanCategory::kCalendar);
+  if (path.empty() || !EntryExists(path)) return FinishDatabaseCategory(kOk);
+  InsideFile file;
+  const int rc = extractCalendar(ReaderPath(path, file), events);
+  NoteRefused(ScanCategory::kCalendar, path, file);
+  return FinishDatabaseCategory(rc);
 }
 
 std::string BackupEngine::DatabasePath(ScanCategory category) const {

@@ -13,6 +13,7 @@ inline constexpr std::string_view kNotesFileId = "ca3bc056d4da0bbf88b5fb3be254f3
 inline constexpr std::string_view kCallHistoryStoreFileId =
     "5a4935c78a5255723f707230a451d79c540d2741";
 inline constexpr std::string_view kCallHistoryDbFileId = "2b2b0084a1bc3a5ac8c27afdf14afb42c61a19ca";
+inline constexpr std::string_view kCalendarFileId = "2041457d5fe04d39d0ab481178355df6781e6858";
 
 struct FixedFile {
   std::string_view fileId;
@@ -25,6 +26,7 @@ inline constexpr FixedFile kFixedFiles[] = {
     {kNotesFileId, "HomeDomain-Library/Notes/notes.sqlite"},
     {kCallHistoryStoreFileId, "HomeDomain-Library/CallHistoryDB/CallHistory.storedata"},
     {kCallHistoryDbFileId, "WirelessDomain-Library/CallHistory/call_history.db"},
+    {kCalendarFileId, "HomeDomain-Library/Calendar/Calendar.sqlitedb"},
 };
 
 }  // namespace qm

@@ -48,6 +48,11 @@ int CLocalBuckupRecovery::ScanNotes(NoteList& notes) {
   return engine_->ScanNotes(notes);
 }
 
+int CLocalBuckupRecovery::ScanCalendar(CalendarList& events) {
+  QM_REQUIRE_ENGINE();
+  return engine_->ScanCalendar(events);
+}
+
 int CLocalBuckupRecovery::ScanCallHistory(CallList& calls) {
   QM_REQUIRE_ENGINE();
   return engine_->ScanCallHistory(calls);

@@ -56,6 +56,11 @@ class IPhoneRecoveryParse {
   virtual SkippedFiles Skipped() const { return {}; }
   // The databases the last scan could not read in full, per category.
   virtual CategoryDamage Damage() const { return {}; }
+  // The calendar's events; a source without them finds none.
+  virtual int ScanCalendar(CalendarList& events) {
+    events.clear();
+    return 0;
+  }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -95,6 +100,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
   }
   SkippedFiles Skipped() const override;
   CategoryDamage Damage() const override;
+  int ScanCalendar(CalendarList& events) override;
 
  private:
   BackupEngine* engine_ = nullptr;

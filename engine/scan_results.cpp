@@ -60,8 +60,10 @@ CategoryCount CountOf(const ScanResults& results, ScanCategory category) {
     case ScanCategory::kWhatsAppAttachments:
       count.live = results.whatsAppAttachments.size();
       break;
-    case ScanCategory::kReminder:
     case ScanCategory::kCalendar:
+      AddRecords(results.calendar, count);
+      break;
+    case ScanCategory::kReminder:
     case ScanCategory::kSafariBookmark:
       break;
   }

@@ -45,6 +45,8 @@ constexpr StepRun kStepRuns[] = {
      [](IPhoneRecoveryParse& s, ScanResults& r) {
        return s.ScanWhatsAppAttachments(r.whatsAppAttachments);
      }},
+    {ScanStep::kCalendar,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanCalendar(r.calendar); }},
 };
 
 class Worker {

@@ -30,6 +30,12 @@ constexpr ColumnSpec kApps[] = {{C::kAppName, 300, S::kCentred}, {C::kType, 0, S
 constexpr ColumnSpec kAppFiles[] = {
     {C::kFileName, 200, S::kCentred}, {C::kAppName, 200, S::kCentred}, {C::kSize, 0, S::kCentred}};
 
+constexpr ColumnSpec kEvents[] = {{C::kTitle, 160, S::kLeft},
+                                  {C::kStart, 130, S::kCentred},
+                                  {C::kEnd, 130, S::kCentred},
+                                  {C::kLocation, 160, S::kLeft},
+                                  {C::kCalendar, 0, S::kCentred}};
+
 struct ColumnText {
   const char* key;
   const char* text;
@@ -55,6 +61,10 @@ constexpr ColumnText kColumnTexts[kColumnIdCount] = {
     {"ColAppName", "App Name"},
     {"ColType", "Type"},
     {"ColSize", "Size"},
+    {"ColStart", "Start"},
+    {"ColEnd", "End"},
+    {"ColLocation", "Location"},
+    {"ColCalendar", "Calendar"},
 };
 
 }  // namespace
@@ -72,6 +82,8 @@ std::span<const ColumnSpec> ColumnsOf(ScanCategory category, ListLevel level) {
       return kContacts;
     case SC::kWhatsApp:
       return kWhatsApp;
+    case SC::kCalendar:
+      return kEvents;
     case SC::kCameraRoll:
     case SC::kPhotoStream:
       return kMedia;

@@ -33,8 +33,12 @@ enum class ColumnId {
   kAppName,
   kType,
   kSize,
+  kStart,
+  kEnd,
+  kLocation,
+  kCalendar,
 };
-inline constexpr size_t kColumnIdCount = 20;
+inline constexpr size_t kColumnIdCount = 24;
 
 // How a cell's text sits: left-aligned, or centred (the list's own alignment is centred too).
 enum class CellStyle { kLeft, kCentred };

@@ -143,7 +143,8 @@ void ResultListModel::SetTexts(const ResultTexts& texts) {
 
 bool ResultListModel::TextCategory() const {
   return category_ == SC::kMessages || category_ == SC::kContacts ||
-         category_ == SC::kCallHistory || category_ == SC::kNotes || category_ == SC::kWhatsApp;
+         category_ == SC::kCallHistory || category_ == SC::kNotes || category_ == SC::kWhatsApp ||
+         category_ == SC::kCalendar;
 }
 
 QString ResultListModel::WidestText(ColumnId column) const {
@@ -152,6 +153,8 @@ QString ResultListModel::WidestText(ColumnId column) const {
   };
   switch (column) {
     case ColumnId::kDate:
+    case ColumnId::kStart:
+    case ColumnId::kEnd:
       return QStringLiteral("0000-00-00 00:00:00");
     case ColumnId::kCallStatus:
       return wider(texts_.incoming, texts_.outgoing);
@@ -262,6 +265,14 @@ QString ResultListModel::Text(size_t record, ColumnId column) const {
     return FormatSize(f.size);
   }
   switch (category_) {
+    case SC::kCalendar: {
+      const CalendarEvent& e = r.calendar[record];
+      if (column == CI::kTitle) return OneLine(e.title);
+      if (column == CI::kStart) return Q(e.start);
+      if (column == CI::kEnd) return Q(e.end);
+      if (column == CI::kLocation) return OneLine(e.location);
+      return Q(e.calendar);
+    }
     case SC::kNotes: {
       const NoteEntry& n = r.notes[record];
       if (column == CI::kTitle) return OneLine(n.title);

@@ -75,6 +75,16 @@ void ResultSet::Publish(ScanCategory category) {
       DeletedFirst(results_.notes);
       t.deleted = CountDeleted(results_.notes);
       break;
+    case SC::kCalendar: {
+      // By start, then deleted first: each group keeps its dates rising.
+      auto& events = results_.calendar;
+      std::stable_sort(
+          events.begin(), events.end(),
+          [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+      DeletedFirst(events);
+      t.deleted = CountDeleted(events);
+      break;
+    }
     case SC::kAppPhotos:
       BuildGroups(category, results_.appPhotos);
       break;
@@ -139,6 +149,8 @@ size_t ResultSet::Count(ScanCategory category) const {
       return chats_.size();
     case SC::kWhatsAppAttachments:
       return results_.whatsAppAttachments.size();
+    case SC::kCalendar:
+      return results_.calendar.size();
     default:
       return 0;
   }
@@ -160,6 +172,8 @@ bool ResultSet::IsDeleted(ScanCategory category, size_t i) const {
       return results_.notes[i].deleted != 0;
     case SC::kWhatsApp:
       return chats_[i].deleted != 0;
+    case SC::kCalendar:
+      return results_.calendar[i].deleted != 0;
     default:
       return false;  // files carry no deleted mark
   }
@@ -309,6 +323,9 @@ void ResultSet::FillSelection(SelectionState& selection) const {
           break;
         case SC::kWhatsApp:
           selection.Add(chats_[i]);
+          break;
+        case SC::kCalendar:
+          selection.Add(results_.calendar[i]);
           break;
         default:
           break;

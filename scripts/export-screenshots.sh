@@ -2,7 +2,8 @@
 # export-screenshots.sh [BUILD_DIR] [OUT_DIR]: an export's documents as a browser draws them.
 # Generates a small backup, exports it with quellmira-cli, and has headless Chromium draw
 # export_index.png (the front page), export_conversation.png (a conversation with a picture in
-# it) and export_call_history.png (the call history, deleted calls marked) into OUT_DIR
+# it), export_call_history.png (the call history, deleted calls marked) and, from an iOS 17
+# backup, export_calendar.png into OUT_DIR
 # (default BUILD_DIR/screenshots). Builds quellmira-cli and mkbackup first when BUILD_DIR has none.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -53,7 +54,18 @@ draw() {
     --user-data-dir="$work/profile" --screenshot="$out/$1" --window-size=1200,900 \
     "file://$2" >/dev/null 2>&1
 }
+# The categories only the iPhone generations have: an iOS 17 backup's calendar.
+"$build/bin/mkbackup" --out "$work/era" --answer-key "$work/era.json" --profile tiny --era ios17 \
+  >/dev/null
+if ! XDG_DATA_HOME="$work/data" TZ=Europe/Berlin "$build/bin/quellmira-cli" export "$work/era" \
+  "$work/era-export" --only calendar >"$work/era-export.log" 2>&1; then
+  cat "$work/era-export.log" >&2
+  exit 1
+fi
 draw export_index.png "$work/export/index.html"
+for page in "$work/era-export/Calendar/"*.html; do
+  draw "export_$(basename "$(dirname "$page")" | tr 'A-Z ' 'a-z_').png" "$page"
+done
 draw export_conversation.png "$conversation"
 draw export_call_history.png "$calls"
 ls "$out"/export_*.png

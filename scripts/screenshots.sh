@@ -31,6 +31,19 @@ else
   export XDG_DATA_HOME
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" --screenshot "$out"
+# The categories only the iPhone generations fill (the calendar), from an iOS 17 demo backup:
+# the same tour into OUT_DIR/ios17.
+era="$build/demo-ios17"
+if [ -x "$build/bin/mkbackup" ] && [ ! -d "$era/Apple Computer/MobileSync/Backup" ]; then
+  ASAN_OPTIONS=detect_leaks=0 "$build/bin/mkbackup" --profile demo --seed 1 --era ios17 \
+    --out "$era/Apple Computer/MobileSync/Backup/00008110-DEMO0000000000017" \
+    --answer-key "$era/answer-key.json" >/dev/null
+fi
+if [ -d "$era/Apple Computer" ]; then
+  mkdir -p "$out/ios17"
+  XDG_DATA_HOME="$era" xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" \
+    --screenshot "$out/ios17"
+fi
 # The export's documents in a browser: a section of their own (scripts/export-screenshots.sh).
 bash "$root/scripts/export-screenshots.sh" "$build" "$out"
 ls "$out"/*.png

@@ -82,6 +82,19 @@ void AddNote(CsvTable& table, const NoteEntry& note) {
   table.Add({U8(note.title), IsoLocalDate(note.date), U8(note.body), YesNo(note.deleted)});
 }
 
+CsvTable CalendarTable() {
+  return CsvTable({"Title", "Start", "End", "All day", "Location", "Calendar", "Notes", "Deleted"});
+}
+
+void AddEvent(CsvTable& table, const CalendarEvent& event) {
+  // An all-day event's days are the same in every zone: they stay as they are.
+  const auto when = [&](const std::u16string& text) {
+    return event.allDay != 0 ? U8(text) : IsoLocalDate(text);
+  };
+  table.Add({U8(event.title), when(event.start), when(event.end), event.allDay != 0 ? "Yes" : "No",
+             U8(event.location), U8(event.calendar), U8(event.notes), YesNo(event.deleted)});
+}
+
 CsvTable ContactsTable() {
   return CsvTable(
       {"Name", "Phone numbers", "Email", "Address", "URL", "Social profile", "Company", "Deleted"});

@@ -10,6 +10,7 @@
 
 #include "results/export/conversation_writers.h"
 #include "results/export/csv_table.h"
+#include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
@@ -31,6 +32,11 @@ void AddCall(CsvTable& table, const CallEntry& call);
 
 CsvTable NotesTable();
 void AddNote(CsvTable& table, const NoteEntry& note);
+
+// Title, start, end (ISO 8601 with the offset; an all-day event's days as they are), "Yes" or
+// "No" for all-day, place, calendar, notes, deleted.
+CsvTable CalendarTable();
+void AddEvent(CsvTable& table, const CalendarEvent& event);
 
 CsvTable ContactsTable();
 void AddContact(CsvTable& table, const ContactEntry& contact);

@@ -34,9 +34,13 @@ struct TemplateSpec {
   const char16_t* title;
 };
 constexpr TemplateSpec kTemplates[] = {
-    {"CallHistory.html", u"iPhone's Call History of "},   {"Notes.html", u"iPhone's Notes of "},
-    {"contacts.html", u"iPhone's Contacts of "},          {"Sms.html", u"iPhone's Messages of "},
-    {"WhatsApp.html", u"iPhone's WhatsApp Messages of "}, {"Index.html", u"Export of "},
+    {"CallHistory.html", u"iPhone's Call History of "},
+    {"Notes.html", u"iPhone's Notes of "},
+    {"contacts.html", u"iPhone's Contacts of "},
+    {"Sms.html", u"iPhone's Messages of "},
+    {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
+    {"Calendar.html", u"iPhone's Calendar of "},
+    {"Index.html", u"Export of "},
 };
 
 // The folders directly under the destination that a run writes into.
@@ -50,7 +54,8 @@ constexpr const char* kTopFolders[] = {"Camera Roll",
                                        "Notes",
                                        "Message Attachments",
                                        "WhatsApp Message",
-                                       "WhatsApp Attachments"};
+                                       "WhatsApp Attachments",
+                                       "Calendar"};
 
 std::string StampOf(std::time_t when) {
   std::tm local{};
@@ -340,6 +345,13 @@ void RecoverRun::RunItem(const ItemState& state) {
         AddTableRow(kCallsDoc, CallRow(**c));
         AddCall(callsTable_, **c);
         ++((*c)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
+      break;
+    case ItemKind::kCalendar:
+      if (const auto* e = std::get_if<const CalendarEvent*>(&record); e && *e) {
+        AddTableRow(kCalendarDoc, CalendarRow(**e));
+        AddEvent(calendarTable_, **e);
+        ++((*e)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
       }
       break;
     case ItemKind::kNotes:

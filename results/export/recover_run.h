@@ -102,7 +102,7 @@ class RecoverRun {
   RecoverRun& operator=(const RecoverRun&) = delete;
 
   // Before Run: checks the destination (UTF-8, not the backup folder or inside it, a folder or
-  // creatable as one) and loads the six templates. Returns 0, or 2 with error() saying why; a
+  // creatable as one) and loads the seven templates. Returns 0, or 2 with error() saying why; a
   // run that is not prepared does not start.
   int Prepare();
   // Prepare without creating anything: for a caller that wants to refuse a run before long work
@@ -142,7 +142,16 @@ class RecoverRun {
   static int Report(void* user, int percent, int code, const std::u16string& path);
 
  private:
-  enum Doc { kCallsDoc, kNotesDoc, kContactsDoc, kSmsDoc, kWhatsAppDoc, kIndexDoc, kDocCount };
+  enum Doc {
+    kCallsDoc,
+    kNotesDoc,
+    kContactsDoc,
+    kSmsDoc,
+    kWhatsAppDoc,
+    kCalendarDoc,
+    kIndexDoc,
+    kDocCount
+  };
 
   // What a run exported of one item kind, for index.html.
   struct Tally {
@@ -216,6 +225,7 @@ class RecoverRun {
   CsvTable callsTable_ = CallsTable();
   CsvTable notesTable_ = NotesTable();
   CsvTable contactsTable_ = ContactsTable();
+  CsvTable calendarTable_ = CalendarTable();
   std::vector<std::string> written_;  // every file the run wrote, in order
   std::string indexPath_, manifestPath_, checksumsPath_;
 

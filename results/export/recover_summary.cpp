@@ -36,6 +36,10 @@ std::string RecoverRun::DocumentPath(Doc doc) {
       MakeDirectories(KindFolder(ItemKind::kNotes));
       path = UniquePath(KindFolder(ItemKind::kNotes), "Notes_" + stamp_, ".html");
       break;
+    case kCalendarDoc:
+      MakeDirectories(KindFolder(ItemKind::kCalendar));
+      path = UniquePath(KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_, ".html");
+      break;
     case kContactsDoc:
       MakeDirectories(KindFolder(ItemKind::kContacts));
       contactsFolder_ = UniquePath(KindFolder(ItemKind::kContacts), stamp_, "");
@@ -86,18 +90,22 @@ void RecoverRun::WriteDocuments() {
            {{"raw table", Relative(csv)}}});
     }
   }
-  for (const Doc doc : {kCallsDoc, kNotesDoc, kContactsDoc}) {
+  // Each table document with its item kind and its line on the front page.
+  struct TableDoc {
+    Doc doc;
+    ItemKind kind;
+    const char* entry;
+  };
+  constexpr TableDoc kTableDocs[] = {{kCallsDoc, ItemKind::kCallHistory, "All calls"},
+                                     {kNotesDoc, ItemKind::kNotes, "All notes"},
+                                     {kContactsDoc, ItemKind::kContacts, "All contacts"},
+                                     {kCalendarDoc, ItemKind::kCalendar, "All events"}};
+  for (const auto& [doc, kind, entry] : kTableDocs) {
     if (bodies_[doc].empty()) continue;
-    const ItemKind kind = doc == kCallsDoc   ? ItemKind::kCallHistory
-                          : doc == kNotesDoc ? ItemKind::kNotes
-                                             : ItemKind::kContacts;
     Tally& tally = tallies_[static_cast<int>(kind)];
     const std::string& path = docPaths_[doc];
     if (WriteFinished(path, templates_[doc].header + bodies_[doc] + templates_[doc].tail))
-      tally.entries.push_back({kind == ItemKind::kCallHistory ? "All calls"
-                               : kind == ItemKind::kNotes     ? "All notes"
-                                                              : "All contacts",
-                               {{"page", Relative(path)}}});
+      tally.entries.push_back({entry, {{"page", Relative(path)}}});
     if (doc == kContactsDoc && !contactsFolder_.empty() && input_.source != nullptr) {
       const std::string csv = JoinPath(contactsFolder_, "Contacts.csv");
       BeginItem();
@@ -128,6 +136,8 @@ void RecoverRun::WriteReadableTables() {
       {ItemKind::kNotes, notesTable_, KindFolder(ItemKind::kNotes), "Notes_" + stamp_, "All notes"},
       {ItemKind::kWhatsApp, whatsAppTable_, KindFolder(ItemKind::kWhatsApp), "WhatsApp_" + stamp_,
        "All chats"},
+      {ItemKind::kCalendar, calendarTable_, KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_,
+       "All events"},
   };
   for (const Table& t : tables) {
     if (t.table.records() == 0 || t.folder.empty() || cancelled_) continue;

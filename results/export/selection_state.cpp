@@ -92,6 +92,10 @@ ItemState& SelectionState::Add(const WaMessage& row) {
   return Put(&row, ItemKind::kWhatsApp, 0, row.deleted, &row);
 }
 
+ItemState& SelectionState::Add(const CalendarEvent& event) {
+  return Put(&event, ItemKind::kCalendar, 0, event.deleted, &event);
+}
+
 ItemState* SelectionState::Find(const void* record) {
   const auto it = entries_.find(record);
   return it == entries_.end() ? nullptr : &it->second;
@@ -157,6 +161,8 @@ void SelectResults(SelectionState& selection, const ScanResults& results,
     tick(selection.Add(row));
   for (const MediaFile& f : results.whatsAppAttachments)
     tick(selection.Add(f, ItemKind::kWhatsAppAttachments));
+  for (const CalendarEvent& e : results.calendar)
+    tick(selection.Add(e));
 }
 
 }  // namespace qm

@@ -30,8 +30,9 @@ enum class ItemKind : int32_t {
   kNotes = 9,
   kWhatsApp = 10,  // one chat
   kWhatsAppAttachments = 11,
+  kCalendar = 12,  // one event
 };
-inline constexpr int32_t kItemKindCount = 11;
+inline constexpr int32_t kItemKindCount = 12;
 
 // Smallest size an item is counted with in the selection's statistics.
 inline constexpr uint64_t kMinItemSize = 1024;
@@ -41,7 +42,7 @@ inline constexpr uint64_t kMinItemSize = 1024;
 using ItemRecord =
     std::variant<std::monostate, const MediaFile*, const AttachmentFile*, const AppMediaFile*,
                  const AppMediaList*, const SmsMessage*, const ContactEntry*, const CallEntry*,
-                 const NoteEntry*, const WaMessage*>;
+                 const NoteEntry*, const WaMessage*, const CalendarEvent*>;
 
 struct ItemState {
   int32_t group = 0;     // non-zero for an application folder
@@ -70,6 +71,7 @@ class SelectionState {
   ItemState& Add(const CallEntry& call);
   ItemState& Add(const NoteEntry& note);
   ItemState& Add(const WaMessage& chatRow);
+  ItemState& Add(const CalendarEvent& event);
 
   ItemState* Find(const void* record);
   const ItemState* Find(const void* record) const;

@@ -62,6 +62,19 @@ std::string NoteRow(const NoteEntry& note) {
   return row;
 }
 
+std::string CalendarRow(const CalendarEvent& event) {
+  std::string row = RowStart(event.deleted);
+  Cell(row, event.title);
+  Cell(row, event.start);
+  Cell(row, event.end);
+  Cell(row, event.allDay != 0 ? u"Yes" : u"");
+  Cell(row, event.location);
+  Cell(row, event.calendar);
+  Cell(row, event.notes);
+  row += "</tr>\r\n";
+  return row;
+}
+
 std::string ContactRow(const ContactEntry& contact) {
   std::string row = RowStart(contact.deleted);
   Cell(row, contact.name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
@@ -17,6 +18,8 @@ namespace qm {
 std::string CallRow(const CallEntry& call);
 // Title, date, text (line breaks kept).
 std::string NoteRow(const NoteEntry& note);
+// Title, start, end, "Yes" for an all-day event, place, calendar, notes (line breaks kept).
+std::string CalendarRow(const CalendarEvent& event);
 // Name, phone numbers one per line, e-mail, address, URL, social profile, company.
 std::string ContactRow(const ContactEntry& contact);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "sqlite_reader/address_book_records.h"
+#include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
@@ -83,6 +84,17 @@ int decodeWaMemberRow(TableContext& table, const RowInput& in, WaMember& out);
 extern const TableDescriptor kWaMediaItemTable;
 int decodeWaMediaItemRow(TableContext& table, const RowInput& in, WaMediaItem& out);
 
+// CalendarItem: summary (1), location_id (2), description (3), start_date (4) and end_date (6),
+// seconds since 2001, all_day (7), calendar_id (8), entity_type (33); kept with a title or a
+// start.
+extern const TableDescriptor kCalendarItemTable;
+int decodeCalendarItemRow(TableContext& table, const RowInput& in, CalendarEvent& out);
+// Calendar: title (2); Location: title (1); each with its row key, live rows only keep one.
+extern const TableDescriptor kCalendarTable;
+int decodeCalendarRow(TableContext& table, const RowInput& in, CalendarName& out);
+extern const TableDescriptor kLocationTable;
+int decodeLocationRow(TableContext& table, const RowInput& in, CalendarName& out);
+
 inline const TableDecoder<SmsMessage> kMessages{kMessageTable, decodeMessageRow};
 inline const TableDecoder<SmsHandle> kHandles{kHandleTable, decodeHandleRow};
 inline const TableDecoder<SmsAttachment> kAttachments{kAttachmentTable, decodeAttachmentRow};
@@ -99,6 +111,9 @@ inline const TableDecoder<WaMessage> kWaMessages{kWaMessageTable, decodeWaMessag
 inline const TableDecoder<WaSession> kWaSessions{kWaSessionTable, decodeWaSessionRow};
 inline const TableDecoder<WaMember> kWaMembers{kWaMemberTable, decodeWaMemberRow};
 inline const TableDecoder<WaMediaItem> kWaMediaItems{kWaMediaItemTable, decodeWaMediaItemRow};
+inline const TableDecoder<CalendarEvent> kCalendarItems{kCalendarItemTable, decodeCalendarItemRow};
+inline const TableDecoder<CalendarName> kCalendars{kCalendarTable, decodeCalendarRow};
+inline const TableDecoder<CalendarName> kLocations{kLocationTable, decodeLocationRow};
 
 // The columns of `message` other parts look at (the message dump).
 namespace message_column {

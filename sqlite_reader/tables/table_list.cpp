@@ -9,7 +9,8 @@ std::span<const TableDescriptor* const> AllTables() {
       &kMessageTable,   &kHandleTable,   &kAttachmentTable,  &kAttachmentLinkTable,
       &kContactTable,   &kPersonTable,   &kMultiValueTable,  &kCallRecordTable,
       &kCallTable,      &kNoteTable,     &kNoteBodyTable,    &kWaMessageTable,
-      &kWaSessionTable, &kWaMemberTable, &kWaMediaItemTable,
+      &kWaSessionTable, &kWaMemberTable, &kWaMediaItemTable, &kCalendarItemTable,
+      &kCalendarTable,  &kLocationTable,
   };
   return kTables;
 }

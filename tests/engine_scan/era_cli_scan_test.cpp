@@ -103,6 +103,52 @@ TEST_P(EraScan, ShowsTheDatesTextsAndFilesOfTheGeneration) {
     shownFiles.insert(f["name"].get<std::string>());
   EXPECT_FALSE(wantedFiles.empty());
   EXPECT_EQ(shownFiles, wantedFiles);
+
+  std::multiset<std::string> wantedEvents, shownEvents;
+  for (const json& e : key["expected"]["calendar"]) {
+    // An all-day event shows its day, the UTC date of its midnight, in every zone.
+    const std::string start =
+        e["all_day"].get<bool>() ? e["date_utc"].get<std::string>().substr(0, 10) : LocalDate(e);
+    if (!e["deleted"].get<bool>())
+      wantedEvents.insert(start + "|" + e["title"].get<std::string>() + "|" +
+                          e["calendar"].get<std::string>());
+  }
+  for (const json& e : scan["calendar"]) {
+    if (e["deleted"] == 0)
+      shownEvents.insert(e["start"].get<std::string>() + "|" + e["title"].get<std::string>() + "|" +
+                         e["calendar"].get<std::string>());
+  }
+  EXPECT_FALSE(wantedEvents.empty());
+  EXPECT_EQ(shownEvents, wantedEvents);
+}
+
+// Ticking only the calendar reads only the calendar: its events, live and deleted, and nothing
+// of the other categories.
+TEST(EraScanOnly, CalendarAloneGivesItsEventsAndNothingElse) {
+  test::TempDir dir;
+  const std::string folder = dir / "backup";
+  ASSERT_TRUE(RunCommand("ASAN_OPTIONS=detect_leaks=0 " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/mkbackup") +
+                             " --profile tiny --era ios14 --out " + Quote(folder) +
+                             " --answer-key " + Quote(dir / "key.json"),
+                         dir / "mkbackup.err"));
+  ASSERT_TRUE(RunCommand("XDG_DATA_HOME=" + Quote(dir / "xdg") + " " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/quellmira-cli") + " scan " +
+                             Quote(folder) + " --only calendar --json " + Quote(dir / "scan.json"),
+                         dir / "scan.err"));
+  const json key = ReadJson(dir / "key.json"), scan = ReadJson(dir / "scan.json");
+  size_t live = 0, deleted = 0;
+  for (const json& e : scan["calendar"])
+    ++(e["deleted"] == 0 ? live : deleted);
+  size_t wantedLive = 0;
+  for (const json& e : key["expected"]["calendar"])
+    wantedLive += e["deleted"].get<bool>() ? 0 : 1;
+  EXPECT_EQ(live, wantedLive);
+  EXPECT_GT(deleted, 0u);
+  EXPECT_TRUE(scan["messages"].empty());
+  EXPECT_TRUE(scan["contacts"].empty());
+  EXPECT_TRUE(scan["call_history"].empty());
+  EXPECT_EQ(scan["category_results"].size(), 1u) << scan["category_results"].dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, EraScan,

@@ -18,6 +18,7 @@
 #include "results/export/recover_run.h"
 #include "results/export/safe_name.h"
 #include "results/export/selection_state.h"
+#include "results/export/time_text.h"
 #include "tests/engine/test_support.h"
 #include "tests/engine_scan/test_backup.h"
 #include "tests/export_run/export_check.h"
@@ -302,6 +303,51 @@ TEST_F(RecoverRunTest, ThreeCallsMakeOneDocumentAndThreeLines) {
                                       "SHA256SUMS", "export-manifest.csv", "index.html"}));
   const json back = test::ReadBack(dest);
   EXPECT_EQ(back.at("CallHistory/CallHistory_" + run->stamp() + ".html").at("rows"), 3);
+}
+
+// Events go to one page and one table of the Calendar folder; markup, commas, quotes and line
+// breaks stay text, and a recovered event is marked on both.
+TEST_F(RecoverRunTest, EventsMakeOneCalendarPageAndTable) {
+  std::vector<CalendarEvent> events(2);
+  events[0].title = u"Dinner <b>& \"drinks\"</b>, late";
+  events[0].start = u"2021-02-10 19:00:00";
+  events[0].end = u"2021-02-10 22:30:00";
+  events[0].location = u"Caf\u00e9 Central";
+  events[0].calendar = u"Home";
+  events[0].notes = u"Line one\nLine two";
+  events[1].deleted = 1;
+  events[1].title = u"Holiday";
+  events[1].start = u"2021-03-01";
+  events[1].end = u"2021-03-02";
+  events[1].allDay = 1;
+  SelectionState selection;
+  for (const CalendarEvent& e : events)
+    selection.Add(e);
+  const std::string dest = out_ / "export";
+  auto run = Recover(selection, dest);
+  const std::string stem = "Calendar/Calendar_" + run->stamp();
+  EXPECT_EQ(test::FilesUnder(dest),
+            (std::vector<std::string>{stem + ".csv", stem + ".html", "SHA256SUMS",
+                                      "export-manifest.csv", "index.html"}));
+  const json back = test::ReadBack(dest);
+  ASSERT_FALSE(back.is_null());
+  const json& page = back.at(stem + ".html");
+  EXPECT_EQ(page.at("rows"), 2);
+  EXPECT_EQ(page.at("deleted_rows"), 1);
+  EXPECT_EQ(page.at("title"), "iPhone's Calendar of Zo\u00eb\u2019s iPhone");
+  EXPECT_EQ(page.at("cells").at(0), "Dinner <b>& \"drinks\"</b>, late");
+  EXPECT_EQ(page.at("cells").at(4), "Caf\u00e9 Central");
+  const json& records = back.at(stem + ".csv").at("records");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1],
+            json({"Dinner <b>& \"drinks\"</b>, late", IsoLocalDate(u"2021-02-10 19:00:00"),
+                  IsoLocalDate(u"2021-02-10 22:30:00"), "No", "Caf\u00e9 Central", "Home",
+                  "Line one\nLine two", "No"}));
+  EXPECT_EQ(records[2].at(1), "2021-03-01");
+  EXPECT_EQ(records[2].at(3), "Yes");
+  EXPECT_EQ(records[2].at(7), "Yes");
+  EXPECT_EQ(run->reported(), 2);
+  EXPECT_EQ(run->failed(), 0);
 }
 
 TEST_F(RecoverRunTest, ConversationAndChatFoldersAreNamedAfterTheirPeople) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,7 @@
 
 #include "platform/utf.h"
 #include "sqlite_reader/date_text.h"
+#include "sqlite_reader/extract/calendar_extract.h"
 #include "sqlite_reader/extract/calls_extract.h"
 #include "sqlite_reader/extract/contact_names.h"
 #include "sqlite_reader/extract/contacts_extract.h"
@@ -336,6 +338,48 @@ void CompareNotes(const std::string& era, const EraBackup& b) {
   Check(era, "notes", c);
 }
 
+// An all-day event's day: the UTC date of its midnight, shown the same in every zone.
+std::string Day(int64_t unix) {
+  const time_t t = static_cast<time_t>(unix);
+  tm day{};
+  gmtime_r(&t, &day);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
+
+std::string EventLine(const std::string& title, const std::string& start, const std::string& end,
+                      bool allDay, const std::string& location, const std::string& calendar,
+                      const std::string& notes) {
+  return title + "|" + start + "|" + end + "|" + (allDay ? "all day" : "") + "|" + location + "|" +
+         calendar + "|" + notes;
+}
+
+// Live and deleted events alike keep the key of their calendar, whose row lives on; a deleted
+// event's place went with it (the database's own trigger deletes it), so it comes back without.
+void CompareCalendar(const std::string& era, const EraBackup& b) {
+  if (!b.Has("calendar")) return;
+  Comparison c;
+  for (const json& r : b.Expected("calendar")) {
+    const bool allDay = r["all_day"].get<bool>();
+    const int64_t end = r["end_unix"].get<int64_t>();
+    c.Expect(r,
+             EventLine(Str(r["title"]), allDay ? Day(r["date_unix"].get<int64_t>()) : Date(r),
+                       allDay ? Day(end) : U8(DateText1970(end)), allDay,
+                       Deleted(r) ? "" : Str(r["location"]), Str(r["calendar"]), Str(r["notes"])),
+             Searchable(b, "calendar", "CalendarItem", r["row_id"].get<int64_t>()));
+  }
+  std::vector<CalendarEvent> events;
+  ASSERT_EQ(extractCalendar(b.Path("calendar"), events), 0);
+  for (const CalendarEvent& e : events) {
+    c.Found(e.deleted, EventLine(U8(e.title), U8(e.start), U8(e.end), e.allDay != 0, U8(e.location),
+                                 U8(e.calendar), U8(e.notes)));
+  }
+  EXPECT_FALSE(c.expectedLive.empty()) << era;
+  EXPECT_FALSE(c.intactDeleted.empty()) << era;
+  Check(era, "calendar", c);
+}
+
 std::string WhatsAppLine(uint32_t fromMe, int32_t session, const std::string& date,
                          const std::string& sender, const std::string& senderId,
                          const std::string& text, const std::string& chat) {
@@ -380,6 +424,7 @@ TEST_P(Eras, EveryCategoryGivesTheRecordsTheAnswerKeyExpects) {
   CompareCalls(name, b);
   CompareNotes(name, b);
   CompareWhatsApp(name, b);
+  CompareCalendar(name, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Eras,

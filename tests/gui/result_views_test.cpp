@@ -197,6 +197,56 @@ TEST_F(ResultListTest, TextCategoriesShowTheirColumns) {
   EXPECT_EQ(results.DeletedCount(SC::kMessages), 1u);
 }
 
+// Events: deleted first, each group by its start; title, start, end, place and calendar; the
+// deleted-only view and the tree's deleted node count the recovered ones.
+TEST_F(ResultListTest, EventsByStartWithTheirCells) {
+  const auto event = [](uint32_t deleted, const char16_t* title, const char16_t* start) {
+    CalendarEvent e;
+    e.deleted = deleted;
+    e.title = title;
+    e.start = start;
+    e.end = u"2021-03-01 10:00:00";
+    e.location = u"Room\n4.12";
+    e.calendar = u"Work";
+    return e;
+  };
+  results.containers().calendar = {
+      event(0, u"Late", u"2021-03-01 09:00:00"), event(1, u"Gone", u"2021-02-01 08:00:00"),
+      event(0, u"Early", u"2020-12-24"), event(1, u"Gone too", u"2020-01-01 07:00:00")};
+  results.Publish(SC::kCalendar);
+  list->Fill(SC::kCalendar, false);
+  ASSERT_EQ(model().rowCount(), 4);
+  ASSERT_EQ(model().columnCount(), 6);
+  const char* headers[] = {"Title", "Start", "End", "Location", "Calendar"};
+  for (int c = 1; c <= 5; ++c)
+    EXPECT_EQ(model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QLatin1String(headers[c - 1]));
+  const char* titles[] = {"Gone too", "Gone", "Early", "Late"};
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(Cell(row, 1), QLatin1String(titles[row])) << row;
+  EXPECT_EQ(Cell(2, 2), QStringLiteral("2020-12-24"));
+  EXPECT_EQ(Cell(3, 3), QStringLiteral("2021-03-01 10:00:00"));
+  EXPECT_EQ(Cell(3, 4), QStringLiteral("Room 4.12"));
+  EXPECT_EQ(Cell(3, 5), QStringLiteral("Work"));
+  EXPECT_TRUE(model().data(model().index(0, 1), Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(model().data(model().index(3, 1), Qt::ForegroundRole).isValid());
+  list->Fill(SC::kCalendar, true);
+  EXPECT_EQ(model().rowCount(), 2);
+
+  CFileTreeUI widget;
+  CFileTreeCtrl tree(&widget, results);
+  ScanOptions chosen;
+  chosen.Set(SC::kCalendar);
+  tree.Build(chosen);
+  tree.RefreshCounts();
+  EXPECT_EQ(tree.Node(SC::kCalendar)->text(0), QStringLiteral("Calendar (4)"));
+  EXPECT_EQ(tree.DeletedNode(SC::kCalendar)->text(0), QStringLiteral("Deleted (2)"));
+
+  SelectionState selection;
+  results.FillSelection(selection);
+  EXPECT_EQ(selection.CountSelected(), 4u);
+}
+
 // An application folder with 3 of its 5 files ticked shows the partial state; ticking the
 // folder ticks all its files.
 TEST_F(ResultListTest, ApplicationFoldersAndTheirFiles) {

@@ -167,7 +167,17 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
   files["whatsapp"] = {era == "ios6" || era == "ios9" || era == "ios10"
                            ? "whatsapp_chatstorage.sql"
                            : "device/whatsapp_chatstorage_2023.sql"};
+  // iOS 13 and later: the two tables of the iOS 14 file in place of iOS 8's (LaterCalendarTable).
+  files["calendar"] = {"device/calendar_ios8.sql"};
   return files;
+}
+
+// The calendar tables an iOS 14 phone wrote, which the eras from iOS 13 on use instead of
+// iOS 8's; the reference has only those two of that database.
+bool LaterCalendarTable(const std::string& era, const std::string& database,
+                        const std::string& table) {
+  return database == "calendar" && era != "ios6" && era != "ios9" && era != "ios10" &&
+         (table == "CalendarItem" || table == "Participant");
 }
 
 // The iOS 10 call record exists in the reference only as its column list ("0 Z_PK, 1 Z_ENT,
@@ -232,7 +242,10 @@ TEST(Eras, TablesEqualTheReferenceLayouts) {
           }
           continue;
         }
-        const Columns expected = ref->TableColumns(table);
+        const Columns expected =
+            LaterCalendarTable(era, name, table)
+                ? Db::Reference({"device/calendar_ios14.sql"})->TableColumns(table)
+                : ref->TableColumns(table);
         ASSERT_FALSE(expected.empty()) << "table missing from the reference";
         EXPECT_EQ(db.TableColumns(table), expected);
       }

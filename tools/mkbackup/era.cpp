@@ -33,6 +33,7 @@ std::vector<Era> MakeEras() {
   e.whatsAppDomain = kWhatsAppAppDomain;
   e.whatsAppStore = "Documents/ChatStorage.sqlite";
   e.whatsAppMediaRoot = "Library/";
+  e.calendarSchema = "calendar_ios8";
   eras.push_back(e);
 
   // iOS 9: the Core Data call history with the address as a blob, the 20-column notes.
@@ -90,6 +91,7 @@ std::vector<Era> MakeEras() {
   e.callSchema = "callhistory_ios13";
   e.callColumns = 24;
   e.whatsAppSchema = "whatsapp_2023";
+  e.calendarSchema = "calendar_ios14";
   eras.push_back(e);
 
   // iOS 14: the 74-column message table, the 25-column call record.

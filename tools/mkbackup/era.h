@@ -51,6 +51,9 @@ struct Era {
   std::string notesSchema;
   int noteColumns = 0;
 
+  // Calendar.sqlitedb: the embedded schema; empty when the era has none.
+  std::string calendarSchema;
+
   // WhatsApp: schema, domain, the chat store's path and the folder its media paths are
   // relative to.
   std::string whatsAppSchema;

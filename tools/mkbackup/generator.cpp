@@ -139,6 +139,7 @@ void Generate(const Options& options) {
       WriteEraCalls(ctx);
       WriteEraNotes(ctx);
       WriteEraWhatsApp(ctx);
+      WriteEraCalendar(ctx);
     } else {
       ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
       WriteSmsDatabase(ctx);

@@ -101,6 +101,7 @@ void WriteEraAddressBook(Context& ctx);
 void WriteEraCalls(Context& ctx);
 void WriteEraNotes(Context& ctx);
 void WriteEraWhatsApp(Context& ctx);
+void WriteEraCalendar(Context& ctx);
 void WriteAddressBook(Context& ctx);
 void WriteCallHistory(Context& ctx);
 void WriteNotes(Context& ctx);

@@ -11,6 +11,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.messages = 80;
     p.calls = 24;
     p.notes = 8;
+    p.events = 10;
     p.waSessions = 3;
     p.waMessages = 48;
     p.cameraRoll = 4;
@@ -23,6 +24,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.contactDeletes = {15, 0, 0, 0, 0};
     p.callDeletes = {10, 1, 4, 0, 0};
     p.noteDeletes = {15, 0, 0, 0, 1};
+    p.eventDeletes = {20, 0, 0, 0, 0};
     p.waDeletes = {8, 1, 6, 1, 0};
   } else if (name == "demo") {
     p.deviceName = "Lena's iPhone";
@@ -30,6 +32,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.messages = 1500;
     p.calls = 300;
     p.notes = 30;
+    p.events = 40;
     p.waSessions = 8;
     p.waMessages = 700;
     p.cameraRoll = 40;
@@ -42,6 +45,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.contactDeletes = {5, 0, 0, 1, 0};
     p.callDeletes = {4, 1, 40, 1, 0};
     p.noteDeletes = {10, 0, 0, 0, 1};
+    p.eventDeletes = {10, 0, 0, 0, 0};
     p.waDeletes = {3, 1, 50, 1, 0};
   } else if (name == "large") {
     p.deviceName = "J\u00fcrgen M\u00fcller\u2019s iPhone";
@@ -49,6 +53,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.messages = 200000;
     p.calls = 50000;
     p.notes = 10000;
+    p.events = 5000;
     p.waSessions = 400;
     p.waMessages = 100000;
     p.cameraRoll = 12000;
@@ -61,6 +66,7 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.contactDeletes = {2, 2, 200, 10, 0};
     p.callDeletes = {2, 5, 400, 10, 0};
     p.noteDeletes = {2, 2, 100, 5, 20};
+    p.eventDeletes = {2, 2, 100, 5, 0};
     p.waDeletes = {2, 5, 300, 10, 0};
   } else {
     return std::nullopt;

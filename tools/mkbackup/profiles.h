@@ -16,6 +16,7 @@ struct Profile {
   int messages = 0;
   int calls = 0;
   int notes = 0;
+  int events = 0;      // calendar events
   int waSessions = 0;  // one-to-one sessions; a group and an odd session come on top
   int waMessages = 0;
   int cameraRoll = 0;  // pictures and videos under Media/DCIM
@@ -28,6 +29,7 @@ struct Profile {
   DeletionPattern contactDeletes;
   DeletionPattern callDeletes;
   DeletionPattern noteDeletes;
+  DeletionPattern eventDeletes;
   DeletionPattern waDeletes;
 };
 
