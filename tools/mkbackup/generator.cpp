@@ -129,6 +129,7 @@ void Generate(const Options& options) {
               {},
               {},
               era,
+              {},
               {}};
   try {
     Rng peopleRng = ctx.rng.Fork(10);
