@@ -1,5 +1,7 @@
 #include "results/preview_pane.h"
 
+#include "results/picture_image.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QListWidget>
@@ -197,12 +199,10 @@ void CPreviewVrtWnd::ShowPreparedMedia() {
 bool CPreviewVrtWnd::InsertPicture() {
   QTextBrowser* edit = page_ui_->PreviewEdit;
   const QString path = Q(tempFile_);
-  QImageReader reader(path);
-  reader.setAutoTransform(true);
-  const QImage image = reader.read();
+  const QImage image = LoadPictureImage(path);  // HEIC photos too
   if (image.isNull() || image.width() <= kSmallestPicture || image.height() <= kSmallestPicture) {
     if (!IsHeifFile(path)) return false;
-    // The picture is there, in a format the preview has no decoder for: say so at once.
+    // The picture is there, in a HEIF form the decoder cannot read: say so at once.
     retry_.stop();
     ShowCentredText(Message(QStringLiteral("MSG0904")));
     return true;

@@ -37,12 +37,12 @@ CFileListCtrl::CFileListCtrl(QTableView* view, ResultSet& results) : view_(view)
   view_->installEventFilter(this);
 }
 
-int CFileListCtrl::LeastWidth(const ColumnSpec& spec, const QString& title, const QString& sample,
+int CFileListCtrl::LeastWidth(const ColumnSpec& entry, const QString& title, const QString& sample,
                               const QFont& font) {
   const QFontMetrics metrics(font);
   constexpr int kPadding = 28;  // the header's and the cell's margins
   const int text = std::max(metrics.horizontalAdvance(title), metrics.horizontalAdvance(sample));
-  return std::max(spec.width, text + kPadding);
+  return std::max(entry.width, text + kPadding);
 }
 
 bool CFileListCtrl::eventFilter(QObject* watched, QEvent* event) {

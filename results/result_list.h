@@ -33,8 +33,8 @@ class CFileListCtrl : public QObject {
   // An empty list without columns.
   void Clear();
 
-  // The width `spec` asks for, raised to fit its title and `sample` (its widest cell text).
-  static int LeastWidth(const ColumnSpec& spec, const QString& title, const QString& sample,
+  // The width the column `entry` asks for, raised to fit its title and `sample` (its widest cell text).
+  static int LeastWidth(const ColumnSpec& entry, const QString& title, const QString& sample,
                         const QFont& font);
 
   // The width the check-box column takes.

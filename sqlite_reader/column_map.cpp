@@ -13,7 +13,7 @@ ColumnMap::ColumnMap() {
 
 void ColumnMap::assign(uint8_t role, uint32_t column) {
   assert(role < kMaxRoles);
-  if (role >= kMaxRoles || columns_[role] >= 0) return;  // the first spec of a role wins
+  if (role >= kMaxRoles || columns_[role] >= 0) return;  // the first column named for a role wins
   if (roles_.size() <= column) roles_.resize(column + 1, kNoRole);
   if (roles_[column] != kNoRole) return;
   roles_[column] = role;
@@ -22,8 +22,8 @@ void ColumnMap::assign(uint8_t role, uint32_t column) {
 
 ColumnMap ColumnMap::Classic(const TableDescriptor& table) {
   ColumnMap map;
-  for (const ColumnSpec& spec : table.columns) {
-    if (spec.classicIndex >= 0) map.assign(spec.role, static_cast<uint32_t>(spec.classicIndex));
+  for (const ColumnSpec& entry : table.columns) {
+    if (entry.classicIndex >= 0) map.assign(entry.role, static_cast<uint32_t>(entry.classicIndex));
   }
   return map;
 }
@@ -31,10 +31,10 @@ ColumnMap ColumnMap::Classic(const TableDescriptor& table) {
 ColumnMap ColumnMap::Of(const TableDescriptor& table, const TableDeclaration* declaration) {
   if (declaration == nullptr) return Classic(table);
   ColumnMap map;
-  for (const ColumnSpec& spec : table.columns) {
+  for (const ColumnSpec& entry : table.columns) {
     for (size_t i = 0; i < declaration->names.size(); ++i) {
-      if (ColumnNameMatches(declaration->names[i], spec.name, table.naming)) {
-        map.assign(spec.role, static_cast<uint32_t>(i));
+      if (ColumnNameMatches(declaration->names[i], entry.name, table.naming)) {
+        map.assign(entry.role, static_cast<uint32_t>(i));
         break;
       }
     }

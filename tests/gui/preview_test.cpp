@@ -113,16 +113,30 @@ TEST_F(PreviewTest, EachCategoryGetsItsPreview) {
   EXPECT_GT(pictures, 0);
 }
 
-// A HEIC picture, which the preview cannot decode, shows a placeholder at once.
-TEST_F(PreviewTest, HeicPictureShowsAPlaceholder) {
+// A real HEIC photo shows as a picture; one its decoder cannot read shows a placeholder at once.
+TEST_F(PreviewTest, HeicPhotosShowOrSayWhyNot) {
+  QTemporaryDir photoDir;
+  const QString photo = photoDir.path() + QStringLiteral("/tmp.jpg");
+  ASSERT_TRUE(QFile::copy(
+      QStringLiteral(QM_SOURCE_DIR) + QStringLiteral("/tools/mkbackup/fixtures/photo.heic"),
+      photo));
+  pane().SetPrepared(photo.toStdU16String(), PreviewKind::kPicture);
+  pane().ShowPreparedMedia();
+  EXPECT_FALSE(pane().RetryRunning());
+  EXPECT_TRUE(page().PreviewEdit->toHtml().contains(QLatin1String("<img")));
+  EXPECT_FALSE(page().PreviewEdit->toPlainText().contains(QLatin1String("HEIC format")));
+
   QTemporaryDir dir;
   const QString path = dir.path() + QStringLiteral("/tmp.jpg");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
+  file.write(
+      QByteArray("\0\0\0\x18"
+                 "ftypheic\0\0\0\0mif1heic",
+                 24));
   file.write(QByteArray(4000, '\x11'));
   file.close();
-  pane().SetPrepared(path.toStdU16String(), PreviewKind::kPicture);
+  pane().SetPrepared(path.toStdU16String(), PreviewKind::kPicture);  // damaged
   pane().ShowPreparedMedia();
   EXPECT_FALSE(pane().RetryRunning());
   EXPECT_TRUE(page().PreviewEdit->toPlainText().contains(QLatin1String("HEIC format")));

@@ -39,6 +39,10 @@ std::string Detect(const std::vector<uint8_t>& file) {
       (At(b, 0, "\0\0\1\xB3", 4) && within32("\0\0\1\xB8")))
     return "mpeg";
   if (At(b, 4, "ftyp", 4) && (At(b, 8, "iso", 3) || At(b, 8, "mp42", 4))) return "mp4";
+  if (At(b, 4, "ftyp", 4)) {  // HEIF: the brands of HEIC photos and their image collections
+    for (const char* brand : {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1"})
+      if (At(b, 8, brand, 4)) return "heic";
+  }
   if (At(b, 0, ".RMF", 4)) return "rmvb";
   if (At(b, 0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16))
     return "wmv";
@@ -87,7 +91,7 @@ TEST(GeneratedMedia, FirstBytesGiveTheTypeTheKeyStates) {
       categories[m["category"].get<std::string>()]++;
     }
     for (const char* t : {"jpg", "png", "gif", "bmp", "ico", "wav", "mp3", "mid", "mp4", "mov",
-                          "3gp", "avi", "mpeg", "wmv", "rmvb", ""}) {
+                          "3gp", "avi", "mpeg", "wmv", "rmvb", "heic", ""}) {
       EXPECT_TRUE(types.count(t)) << "no file of type '" << t << "'";
     }
     for (const char* c : {"camera_roll", "photo_stream", "message_attachment", "app_photo",
