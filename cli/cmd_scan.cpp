@@ -12,6 +12,7 @@
 #include "cli/backup_summary.h"
 #include "cli/command_registry.h"
 #include "cli/password_input.h"
+#include "cli/record_json.h"
 #include "cli/scan_session.h"
 #include "engine/category_table.h"
 #include "platform/status.h"
@@ -34,76 +35,68 @@ std::string Text(const std::u16string& s) {
   return Utf16ToUtf8(s);
 }
 
-json MediaJson(const MediaFile& f) {
-  return {{"size", f.size}, {"name", Text(f.name)}, {"path", Text(f.path)}};
+RecordJson MediaJson(const MediaFile& f) {
+  return {{"size", f.size}, {"name", f.name}, {"path", f.path}};
 }
 
-json AttachmentJson(const AttachmentFile& f) {
-  return {{"tag", f.tag}, {"size", f.size}, {"name", Text(f.name)}, {"path", Text(f.path)}};
+RecordJson AttachmentJson(const AttachmentFile& f) {
+  return {{"tag", f.tag}, {"size", f.size}, {"name", f.name}, {"path", f.path}};
 }
 
-json AppMediaJson(const AppMediaFile& f) {
-  return {{"size", f.size}, {"app", Text(f.app)}, {"name", Text(f.name)}, {"path", Text(f.path)}};
+RecordJson AppMediaJson(const AppMediaFile& f) {
+  return {{"size", f.size}, {"app", f.app}, {"name", f.name}, {"path", f.path}};
 }
 
-json SmsJson(const SmsMessage& m) {
+RecordJson SmsJson(const SmsMessage& m) {
   return {{"deleted", m.deleted},
           {"isFromMe", m.isFromMe},
           {"rowId", m.rowId},
           {"handleId", m.handleId},
-          {"date", Text(m.date)},
-          {"address", Text(m.address)},
-          {"contactName", Text(m.contactName)},
-          {"text", Text(m.text)},
-          {"attachmentName", Text(m.attachmentName)}};
+          {"date", m.date},
+          {"address", m.address},
+          {"contactName", m.contactName},
+          {"text", m.text},
+          {"attachmentName", m.attachmentName}};
 }
 
-json ContactJson(const ContactEntry& c) {
+RecordJson ContactJson(const ContactEntry& c) {
   return {{"deleted", c.deleted},
-          {"email", Text(c.email)},
-          {"postalAddress", Text(c.postalAddress)},
-          {"socialProfile", Text(c.socialProfile)},
-          {"homePage", Text(c.homePage)},
-          {"phones", Text(c.phones)},
-          {"company", Text(c.company)},
-          {"name", Text(c.name)}};
+          {"email", c.email},
+          {"postalAddress", c.postalAddress},
+          {"socialProfile", c.socialProfile},
+          {"homePage", c.homePage},
+          {"phones", c.phones},
+          {"company", c.company},
+          {"name", c.name}};
 }
 
-json CallJson(const CallEntry& c) {
-  return {{"deleted", c.deleted},       {"isIncoming", c.isIncoming},
-          {"duration", c.duration},     {"date", Text(c.date)},
-          {"address", Text(c.address)}, {"contactName", Text(c.contactName)}};
+RecordJson CallJson(const CallEntry& c) {
+  return {{"deleted", c.deleted}, {"isIncoming", c.isIncoming}, {"duration", c.duration},
+          {"date", c.date},       {"address", c.address},       {"contactName", c.contactName}};
 }
 
-json NoteJson(const NoteEntry& n) {
+RecordJson NoteJson(const NoteEntry& n) {
   return {{"deleted", n.deleted},
           {"noteId", n.noteId},
-          {"date", Text(n.date)},
-          {"title", Text(n.title)},
-          {"body", Text(n.body)}};
+          {"date", n.date},
+          {"title", n.title},
+          {"body", n.body}};
 }
 
-json EventJson(const CalendarEvent& e) {
-  return {{"deleted", e.deleted},         {"allDay", e.allDay},    {"title", Text(e.title)},
-          {"start", Text(e.start)},       {"end", Text(e.end)},    {"location", Text(e.location)},
-          {"calendar", Text(e.calendar)}, {"notes", Text(e.notes)}};
+RecordJson EventJson(const CalendarEvent& e) {
+  return {{"deleted", e.deleted},   {"allDay", e.allDay}, {"title", e.title},
+          {"start", e.start},       {"end", e.end},       {"location", e.location},
+          {"calendar", e.calendar}, {"notes", e.notes}};
 }
 
-json WaJson(const WaMessage& m) {
-  return {{"deleted", m.deleted},
-          {"isFromMe", m.isFromMe},
-          {"rowId", m.rowId},
-          {"sessionId", m.sessionId},
-          {"memberId", m.memberId},
-          {"mediaId", m.mediaId},
-          {"date", Text(m.date)},
-          {"senderName", Text(m.senderName)},
-          {"text", Text(m.text)},
-          {"senderId", Text(m.senderId)},
-          {"chatNames", Text(m.chatNames)},
-          {"chatIds", Text(m.chatIds)},
-          {"chatTitle", Text(m.chatTitle)},
-          {"extra", Text(m.extra)}};
+RecordJson WaJson(const WaMessage& m) {
+  return {{"deleted", m.deleted},     {"isFromMe", m.isFromMe},
+          {"rowId", m.rowId},         {"sessionId", m.sessionId},
+          {"memberId", m.memberId},   {"mediaId", m.mediaId},
+          {"date", m.date},           {"senderName", m.senderName},
+          {"text", m.text},           {"senderId", m.senderId},
+          {"chatNames", m.chatNames}, {"chatIds", m.chatIds},
+          {"chatTitle", m.chatTitle}, {"extra", m.extra}};
 }
 
 // The scan's document, written as it is made: a record's JSON at a time, one record a line, so
@@ -117,6 +110,10 @@ class JsonWriter {
     if (buffer_.size() >= kFlushBytes) Flush();
   }
   void Value(const json& j) { Raw(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
+  void Value(const RecordJson& record) {
+    record.AppendTo(buffer_);
+    if (buffer_.size() >= kFlushBytes) Flush();
+  }
   // `"name": ` with the separator the member before it needs.
   void Key(std::string_view name, bool& first) {
     Raw(first ? "\n" : ",\n");
