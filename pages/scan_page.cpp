@@ -368,10 +368,11 @@ void CScanVrtWnd::SwitchPreview(ScanCategory category) {
   using SC = ScanCategory;
   CPreviewVrtWnd& pane = main_->PreviewPane();
   pane.ClearContents();
-  if (category == SC::kCallHistory || category == SC::kReminder || category == SC::kCalendar ||
+  if (category == SC::kCallHistory || category == SC::kReminder ||
       category == SC::kSafariBookmark) {
     pane.ShowPane(false, PreviewView::kRichEdit);
-  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp) {
+  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp ||
+             category == SC::kCalendar) {
     pane.ShowPane(true, PreviewView::kList);
   } else {
     pane.ShowPane(true, PreviewView::kRichEdit);

@@ -135,6 +135,9 @@ void CPreviewVrtWnd::ShowRecord(ResultSet& results, ScanCategory category, ListL
     case SC::kContacts:
       ShowContact(c.contacts[record]);
       return;
+    case SC::kCalendar:
+      ShowEvent(c.calendar[record]);
+      return;
     case SC::kMessages: {
       const auto it = c.messages.find(results.conversations()[record].handleId);
       if (it != c.messages.end()) ShowConversation(it->second);

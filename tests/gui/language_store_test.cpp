@@ -176,6 +176,7 @@ const struct {
                      {"MenuWnd", "menu_assist.ui"},
                      {"PreviewProcessWnd", "PreviewProcessWnd.ui"},
                      {"PreviewProcessWnd", "ContactInfo.ui"},  // the pane's contact card
+                     {"PreviewProcessWnd", "EventInfo.ui"},    // and its calendar event card
                      {"RecoverProcessWnd", "RecoverProcessWnd.ui"},
                      {"PrintWnd", "PrintWnd.ui"}};
 
