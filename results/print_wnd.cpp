@@ -118,16 +118,17 @@ void CPrintWnd::Build() {
     result = BuildPrintContent(*request_.results, request_.category, request_.deletedOnly, cancel_,
                                content);
   }
+  // A write error is told apart from a cancel even when its code is 2 (a missing folder).
   const int written = WritePage(content);
-  if (written != kOk) result = written;
-  buildResult_ = result;
+  buildResult_ = written != kOk ? written : result;
+  const bool cancelled = result == kStopped || cancel_;
   done_ = true;
   QMetaObject::invokeMethod(
       this,
-      [this, result] {
-        if (result == kStopped || cancel_) {
+      [this, cancelled, written] {
+        if (cancelled || cancel_) {
           done(kResultCancel);
-        } else if (result != kOk) {
+        } else if (written != kOk) {
           // Nothing is shown that this print did not write.
           ShowMessageBox(std::nullopt, MessageBoxKind::kError, this, Messages("MSG0905"), kBoxWidth,
                          kBoxHeight);

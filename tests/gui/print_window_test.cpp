@@ -255,20 +255,25 @@ TEST_F(PrintWindowTest, CancelWhileBuildingClosesWithTwo) {
   EXPECT_TRUE(asked.startsWith(QStringLiteral("Do you want to cancel?")));
 }
 
-// A page file that cannot be written is said so; the window closes with 2 and shows nothing.
+// A page file that cannot be written is said so, also when the error's code is 2 (no such
+// file or folder), which must not pass for a cancel; the window closes with 2 and shows nothing.
 TEST_F(PrintWindowTest, APageThatCannotBeWrittenIsSaid) {
   QFile blocker(work_.path() + QStringLiteral("/Print"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the page's folder belongs
   blocker.close();
-  QString said;
-  // The message comes before the window's first turn of the event loop may have ended.
-  ModalScript box({ModalScript::Step{"MessageBoxWnd", [&](QWidget* b) {
-                                       said = LabelText(b, "message");
-                                       Click(b, "okbtn");
-                                     }}});
-  const int result = Run(Request(SC::kNotes), nullptr);
-  EXPECT_EQ(result, kResultCancel);
-  EXPECT_EQ(said, QStringLiteral("The print page could not be written."));
+  for (const QString& pageFile : {pageFile_, QString()}) {  // empty: no folder of its own
+    SCOPED_TRACE(pageFile.toStdString());
+    PrintRequest request = Request(SC::kNotes);
+    request.pageFile = pageFile;
+    QString said;
+    // The message comes before the window's first turn of the event loop may have ended.
+    ModalScript box({ModalScript::Step{"MessageBoxWnd", [&](QWidget* b) {
+                                         said = LabelText(b, "message");
+                                         Click(b, "okbtn");
+                                       }}});
+    EXPECT_EQ(Run(std::move(request), nullptr), kResultCancel);
+    EXPECT_EQ(said, QStringLiteral("The print page could not be written."));
+  }
 }
 
 }  // namespace
