@@ -4,6 +4,7 @@
 // is opened and checked here (BackupEngine::ReaderPath); the extractors read the checked file
 // through its own path, and find a refused one missing.
 #include <algorithm>
+#include <iterator>
 
 #include "engine/backup_engine.h"
 #include "engine/category_table.h"
@@ -27,10 +28,26 @@ void KeepLimit(int64_t& limit, uint64_t highest) {
   if (highest <= static_cast<uint64_t>(INT64_MAX)) limit = static_cast<int64_t>(highest);
 }
 
+// Appends every conversation of `from` to the one of the same key in `into`, moving the records:
+// a scan holds each record once, in the container the caller shows and exports.
+template <typename Map>
+void MoveConversations(Map& from, Map& into) {
+  for (auto& [key, list] : from) {
+    auto& target = into[key];
+    if (target.empty()) {
+      target = std::move(list);
+    } else {
+      target.insert(target.end(), std::make_move_iterator(list.begin()),
+                    std::make_move_iterator(list.end()));
+    }
+  }
+  from.clear();
+}
+
 }  // namespace
 
 int BackupEngine::ScanMessages(MessagesByChat& messages) {
-  // The messages extractor gathers into `messagesByChat`; the caller's container gets a copy.
+  // The messages extractor gathers into `messagesByChat`; the caller's container takes them over.
   messagesByChat.clear();
   const ProgressReport report{callback, callbackUser, progress, step / 2};
   uint64_t highest = static_cast<uint64_t>(messagesLimit);
@@ -43,10 +60,7 @@ int BackupEngine::ScanMessages(MessagesByChat& messages) {
   NoteRefused(ScanCategory::kMessages, smsPath, sms);
   NoteDamage(ScanCategory::kMessages, found, {{smsRead, smsPath}, {bookRead, bookPath}});
   KeepLimit(messagesLimit, highest);
-  for (auto& [handle, list] : messagesByChat) {
-    std::vector<SmsMessage>& into = messages[handle];
-    into.insert(into.end(), list.begin(), list.end());
-  }
+  MoveConversations(messagesByChat, messages);
   return FinishDatabaseCategory(rc);
 }
 
@@ -96,10 +110,7 @@ int BackupEngine::ScanWhatsApp(WhatsAppChats& chats) {
   const int rc = extractWhatsApp(read, whatsAppChats, &found);
   NoteRefused(ScanCategory::kWhatsApp, path, file);
   NoteDamage(ScanCategory::kWhatsApp, found, {{read, path}});
-  for (const auto& [session, list] : whatsAppChats) {
-    std::vector<WaMessage>& into = chats[session];
-    into.insert(into.end(), list.begin(), list.end());
-  }
+  MoveConversations(whatsAppChats, chats);
   progress += step;
   const int answer = Report(progress);
   return rc != kOk ? rc : answer;

@@ -6,6 +6,7 @@
 
 #include "engine/app_media_split.h"
 #include "engine/category_table.h"
+#include "platform/memory_hint.h"
 #include "platform/status.h"
 
 namespace qm {
@@ -69,6 +70,8 @@ class Worker {
       // A shared step is announced under its first ticked category in scan order.
       Started(*std::min_element(ticked.begin(), ticked.end()));
       r = run.scan(source_, results_);
+      // What a step read and joined on its way to its records is free now.
+      ReturnFreeMemory();
       if (r == kStopped) return r;
       Ended(filled, r);
       std::sort(ticked.begin(), ticked.end());

@@ -5,6 +5,7 @@
 #include "sqlite_reader/extract/key_index.h"
 #include "sqlite_reader/extract/open_failure.h"
 #include "sqlite_reader/page_reader.h"
+#include "sqlite_reader/record_groups.h"
 #include "sqlite_reader/record_sort.h"
 #include "sqlite_reader/table_read.h"
 #include "sqlite_reader/tables/decoders.h"
@@ -50,10 +51,7 @@ void JoinMessages(std::vector<SmsMessage>& messages, const std::vector<SmsHandle
 
 void GroupMessages(std::vector<SmsMessage>& messages, Conversations& conversations) {
   SortByDate(messages);
-  for (SmsMessage& message : messages) {
-    conversations[message.handleId].push_back(std::move(message));
-  }
-  messages.clear();
+  MoveIntoGroups(messages, conversations, [](const SmsMessage& m) { return m.handleId; });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "sqlite_reader/extract/whatsapp_extract.h"
 
+#include <map>
 #include <unordered_map>
 
 #include "platform/status.h"
@@ -64,15 +65,25 @@ void FillMemberLists(std::vector<WaSession>& sessions, const std::vector<WaMembe
   }
 }
 
-void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>& sessions,
-                  const std::vector<WaMember>& members, const std::vector<WaMediaItem>& media) {
-  // Rows recovered from free space carry key 0 and are never joined by key.
-  const FirstByKey sessionOf(sessions, [](const WaSession& s) { return s.key; });
-  const FirstByKey memberOf(members, [](const WaMember& m) { return m.key; });
-  const FirstByKey mediaOf(media, [](const WaMediaItem& m) { return m.key; });
-  for (WaMessage& message : messages) {
-    if (const size_t* s = sessionOf.find(static_cast<uint32_t>(message.sessionId))) {
-      const WaSession& session = sessions[*s];
+namespace {
+
+// The join of a message with its session, group member and media item, by their keys.
+class MessageJoin {
+ public:
+  MessageJoin(const std::vector<WaSession>& sessions, const std::vector<WaMember>& members,
+              const std::vector<WaMediaItem>& media)
+      : sessions_(sessions),
+        members_(members),
+        media_(media),
+        sessionOf_(sessions, [](const WaSession& s) { return s.key; }),
+        memberOf_(members, [](const WaMember& m) { return m.key; }),
+        mediaOf_(media, [](const WaMediaItem& m) { return m.key; }) {}
+
+  // Fills `message`; false when it is left without a text and is not shown.
+  bool operator()(WaMessage& message) const {
+    // Rows recovered from free space carry key 0 and are never joined by key.
+    if (const size_t* s = sessionOf_.find(static_cast<uint32_t>(message.sessionId))) {
+      const WaSession& session = sessions_[*s];
       message.senderId = session.partnerId;
       message.senderName = session.title;
       message.chatTitle = session.title;
@@ -83,17 +94,33 @@ void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>
         message.senderId.clear();
       } else if (message.memberId != 0) {
         // Any member key names its member: Core Data numbers the rows from 1.
-        if (const size_t* m = memberOf.find(message.memberId)) {
-          message.senderName = members[*m].memberName;
-          message.senderId = members[*m].memberId;
+        if (const size_t* m = memberOf_.find(message.memberId)) {
+          message.senderName = members_[*m].memberName;
+          message.senderId = members_[*m].memberId;
         }
       }
     }
     if (message.mediaId != 0 && message.text.empty()) {
-      if (const size_t* m = mediaOf.find(message.mediaId)) message.text = media[*m].mediaPath;
+      if (const size_t* m = mediaOf_.find(message.mediaId)) message.text = media_[*m].mediaPath;
     }
+    return !message.text.empty();
   }
-  std::erase_if(messages, [](const WaMessage& m) { return m.text.empty(); });
+
+ private:
+  const std::vector<WaSession>& sessions_;
+  const std::vector<WaMember>& members_;
+  const std::vector<WaMediaItem>& media_;
+  const FirstByKey sessionOf_;
+  const FirstByKey memberOf_;
+  const FirstByKey mediaOf_;
+};
+
+}  // namespace
+
+void JoinWhatsApp(std::vector<WaMessage>& messages, const std::vector<WaSession>& sessions,
+                  const std::vector<WaMember>& members, const std::vector<WaMediaItem>& media) {
+  const MessageJoin join(sessions, members, media);
+  std::erase_if(messages, [&join](WaMessage& m) { return !join(m); });
 }
 
 int extractWhatsApp(const std::string& path, WhatsAppConversations& conversations,
@@ -116,14 +143,20 @@ int extractWhatsApp(const std::string& path, WhatsAppConversations& conversation
   std::vector<WaMember> members;
   Keep(firstError, readTable(reader, kWaMembers, members));
   FillMemberLists(sessions, members);
-  std::vector<WaMessage> messages;
-  Keep(firstError, readTable(reader, kWaMessages, messages));
+  // Each message goes straight into its conversation as it is read, so that a large table is
+  // never held twice; each conversation's new messages are then put in date order, which is the
+  // order a sort of all of them would give them (the sort keeps reading order on equal dates).
+  std::map<int32_t, size_t> held;
+  for (const auto& [session, list] : conversations)
+    held[session] = list.size();
+  const MessageJoin join(sessions, members, media);
+  Keep(firstError, readTable(reader, kWaMessages, [&](WaMessage&& message, RowSource) {
+         if (join(message)) conversations[message.sessionId].push_back(std::move(message));
+       }));
   NoteDamage(damage, path, reader.damage);
-
-  JoinWhatsApp(messages, sessions, members, media);
-  SortByDate(messages);
-  for (WaMessage& message : messages) {
-    conversations[message.sessionId].push_back(std::move(message));
+  for (auto& [session, list] : conversations) {
+    const auto it = held.find(session);
+    SortByDate(list, it == held.end() ? 0 : it->second);
   }
   return firstError;
 }
