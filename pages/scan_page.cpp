@@ -11,6 +11,7 @@
 #include "platform/inside_file.h"
 #include "platform/result_status.h"
 #include "platform/status.h"
+#include "results/print_wnd.h"
 #include "results/recover_process_wnd.h"
 #include "shell/desktop_services.h"
 #include "shell/main_wnd.h"
@@ -92,7 +93,6 @@ QWidget* CScanVrtWnd::Build(QWidget* host, CMainWnd* main) {
   control_ = std::make_unique<ScanControl>(sink_.get());
   tree_ = std::make_unique<CFileTreeCtrl>(ui_.NodeTree, results_);
   list_ = std::make_unique<CFileListCtrl>(ui_.DataList, results_);
-  ui_.BtnPrint->hide();  // the print window is not part of this program yet
   connect(ui_.NodeTree, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* node) { OnNodeSelected(node); });
   connect(ui_.NodeTree, &CFileTreeUI::checkBoxSelectChanged, this, &CScanVrtWnd::OnNodeTicked);
@@ -104,6 +104,7 @@ QWidget* CScanVrtWnd::Build(QWidget* host, CMainWnd* main) {
   connect(ui_.OptOnOffFilter, &QCheckBox::toggled, this, &CScanVrtWnd::OnFilterToggled);
   connect(ui_.BtnHome, &QPushButton::clicked, this, &CScanVrtWnd::GoHome);
   connect(ui_.BtnRecovery, &QPushButton::clicked, this, &CScanVrtWnd::Recover);
+  connect(ui_.BtnPrint, &QPushButton::clicked, this, &CScanVrtWnd::Print);
   connect(ui_.BtnBackAppDir, &QPushButton::clicked, this, &CScanVrtWnd::BackToApps);
   return page_;
 }
@@ -185,6 +186,7 @@ void CScanVrtWnd::StartScan(intptr_t sourceKind) {
   frame.ReocveryToolBar->hide();
   ui_.BtnHome->setEnabled(false);
   ui_.BtnRecovery->setEnabled(false);
+  ui_.BtnPrint->setEnabled(false);
   ShowList(false);
   SetAnimation(true);
 
@@ -359,16 +361,18 @@ void CScanVrtWnd::OnNodeSelected(QTreeWidgetItem* node) {
   if (list_->model().rowCount() > 0) ui_.DataList->setCurrentIndex(list_->model().index(0, 1));
   RefreshStatistics();
   RefreshFilterCount();
+  UpdateRecoverButton();
 }
 
 void CScanVrtWnd::SwitchPreview(ScanCategory category) {
   using SC = ScanCategory;
   CPreviewVrtWnd& pane = main_->PreviewPane();
   pane.ClearContents();
-  if (category == SC::kCallHistory || category == SC::kReminder || category == SC::kCalendar ||
+  if (category == SC::kCallHistory || category == SC::kReminder ||
       category == SC::kSafariBookmark) {
     pane.ShowPane(false, PreviewView::kRichEdit);
-  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp) {
+  } else if (category == SC::kContacts || category == SC::kMessages || category == SC::kWhatsApp ||
+             category == SC::kCalendar) {
     pane.ShowPane(true, PreviewView::kList);
   } else {
     pane.ShowPane(true, PreviewView::kRichEdit);
@@ -486,6 +490,7 @@ void CScanVrtWnd::RefreshFilterCount() {
 void CScanVrtWnd::UpdateRecoverButton() {
   const bool ready = !scanning_ || IsPaused();
   ui_.BtnRecovery->setEnabled(ready && results_.TickedTotal() > 0);
+  ui_.BtnPrint->setEnabled(ready && tree_->TargetOf(ui_.NodeTree->currentItem()).has_value());
 }
 
 // ---- home and recover -----------------------------------------------------------------------
@@ -525,6 +530,33 @@ int CScanVrtWnd::Recover() {
   input.templateFolder = templateFolder_;
   auto* window = new CRecoverProcessWnd(std::move(input));
   if (!window->Init(main_, kRecoverWidth, kRecoverHeight)) {
+    delete window;
+    return 0;
+  }
+  const int result = window->ShowModal();
+  window->Release();
+  return result;
+}
+
+int CScanVrtWnd::Print() {
+  if (scanning_ && !IsPaused()) return 0;
+  const std::optional<TreeTarget> target = tree_->TargetOf(ui_.NodeTree->currentItem());
+  if (!target) return 0;
+  const std::string templates = templateFolder_.empty() ? DefaultTemplateFolder() : templateFolder_;
+  const std::u16string& ownFolder = main_->Engine().PreviewFolder();
+  PrintRequest request;
+  request.results = &results_;
+  request.category = target->category;
+  request.deletedOnly = target->deletedOnly;
+  request.templateFile = QString::fromStdString(templates) + QStringLiteral("/Print.html");
+  if (!ownFolder.empty()) {
+    request.pageFile = QString::fromStdU16String(ownFolder) + QStringLiteral("page.html");
+  }
+  LanguageSection& texts = LanguageStore::Instance().Section(QStringLiteral("ResultList"));
+  const QString label = Text(texts, TreeNodeKey(target->category), QString());
+  request.heading = label.left(label.indexOf(QLatin1Char('('))).trimmed();
+  auto* window = new CPrintWnd(std::move(request));
+  if (!window->Init(main_, kPrintWidth, kPrintHeight)) {
     delete window;
     return 0;
   }

@@ -56,6 +56,9 @@ class CScanVrtWnd : public CBaseVrtWnd {
   // Asks for a destination (MSG0509) and runs the recover window; returns its result, or 0 when
   // no run was started.
   int Recover();
+  // Prints the ticked records of the selected tree node's category in the print window; returns
+  // its result, or 0 when it was not opened.
+  int Print();
   void BackToApps();
 
   // The close check: while a scan runs, asks (MSG0511) whether to stop it. True when the window

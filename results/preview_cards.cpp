@@ -1,5 +1,5 @@
-// The list view of the preview pane: the contact card and the conversation bubbles, each an
-// element built from its skin form, sized by measuring its texts.
+// The list view of the preview pane: the contact card, the calendar event card and the
+// conversation bubbles, each an element built from its skin form, sized by measuring its texts.
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
@@ -10,6 +10,7 @@
 #include "shell/apply_language.h"
 #include "shell/skin_loader.h"
 #include "ui_ContactInfo.h"
+#include "ui_EventInfo.h"
 #include "ui_MessagesElementRecv.h"
 #include "ui_MessagesElementSend.h"
 #include "ui_PageScan.h"
@@ -50,12 +51,12 @@ void Paint(QWidget* label, QRgb colour) {
                        QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
 }
 
-// The fields of a contact card, in the order of its rows.
+// One row of a card (contact or event): its caption and its value.
 struct CardRow {
   QWidget* row;
   QLabel* caption;
   QLabel* value;
-  const std::u16string& text;
+  QString text;
   bool breakAnywhere;  // addresses of mail and web: one long word that must still fit
 };
 
@@ -66,6 +67,39 @@ QString Breakable(QString text) {
     if (c == u'@' || c == u'.' || c == u'/') text.insert(i + 1, QChar(0x200B));
   }
   return text;
+}
+
+// Fills the rows of `card` (an empty text hides its row), each as tall as its measured value,
+// and returns the card's height below its title.
+int FillCardRows(QWidget* card, std::initializer_list<CardRow> rows, int width) {
+  const QMargins margins = card->layout()->contentsMargins();
+  const int spacing = card->layout()->spacing();
+  int height = margins.top() + margins.bottom();
+  for (const CardRow& r : rows) {
+    if (r.text.isEmpty()) {
+      r.row->hide();
+      continue;
+    }
+    r.value->setText(r.breakAnywhere ? Breakable(r.text) : r.text);
+    const int valueWidth = width - margins.left() - margins.right() - r.caption->maximumWidth() -
+                           r.row->layout()->spacing();
+    const int measured = MeasureHeight(r.value, valueWidth, r.value->text());
+    const int rowHeight = measured > kRowTallFrom ? measured + kRowExtra : kRowMinHeight;
+    r.row->setFixedHeight(rowHeight);
+    height += spacing + rowHeight;
+  }
+  return height;
+}
+
+// Adds `card` to the list as its only item, `height` tall; a deleted record's card is orange.
+void ShowCard(QListWidget* list, QWidget* card, int width, int height, bool deleted) {
+  if (deleted) {
+    for (QLabel* label : card->findChildren<QLabel*>())
+      Paint(label, kDeletedColour);
+  }
+  auto* item = new QListWidgetItem(list);
+  item->setSizeHint(QSize(width, height));
+  list->setItemWidget(item, card);
 }
 
 }  // namespace
@@ -90,37 +124,52 @@ void CPreviewVrtWnd::ShowContact(const ContactEntry& contact) {
   std::u16string phones = contact.phones;
   while (!phones.empty() && (phones.back() == u'\n' || phones.back() == u'\r'))
     phones.pop_back();
-  const CardRow rows[] = {
-      {ui.RowPhone, ui.LblPhone, ui.TxtPhone, phones, false},
-      {ui.RowEmail, ui.LblEmail, ui.TxtEmail, contact.email, true},
-      {ui.RowAddress, ui.LblAddress, ui.TxtAddress, contact.postalAddress, false},
-      {ui.RowUrl, ui.LblUrl, ui.TxtUrl, contact.homePage, true},
-      {ui.RowSocial, ui.LblSocial, ui.TxtSocial, contact.socialProfile, true},
-      {ui.RowCompany, ui.LblCompany, ui.TxtCompany, contact.company, false}};
-  const QMargins margins = card->layout()->contentsMargins();
-  const int spacing = card->layout()->spacing();
   const int width = ListWidth();
-  int height = margins.top() + margins.bottom() + ui.TxtUserName->sizeHint().height();
-  for (const CardRow& r : rows) {
-    if (r.text.empty()) {
-      r.row->hide();
-      continue;
-    }
-    r.value->setText(r.breakAnywhere ? Breakable(Q(r.text)) : Q(r.text));
-    const int valueWidth = width - margins.left() - margins.right() - r.caption->maximumWidth() -
-                           r.row->layout()->spacing();
-    const int measured = MeasureHeight(r.value, valueWidth, r.value->text());
-    const int rowHeight = measured > kRowTallFrom ? measured + kRowExtra : kRowMinHeight;
-    r.row->setFixedHeight(rowHeight);
-    height += spacing + rowHeight;
-  }
-  if (contact.deleted != 0) {
-    for (QLabel* label : card->findChildren<QLabel*>())
-      Paint(label, kDeletedColour);
-  }
-  auto* item = new QListWidgetItem(list);
-  item->setSizeHint(QSize(width, height));
-  list->setItemWidget(item, card);
+  const int height =
+      ui.TxtUserName->sizeHint().height() +
+      FillCardRows(card,
+                   {{ui.RowPhone, ui.LblPhone, ui.TxtPhone, Q(phones), false},
+                    {ui.RowEmail, ui.LblEmail, ui.TxtEmail, Q(contact.email), true},
+                    {ui.RowAddress, ui.LblAddress, ui.TxtAddress, Q(contact.postalAddress), false},
+                    {ui.RowUrl, ui.LblUrl, ui.TxtUrl, Q(contact.homePage), true},
+                    {ui.RowSocial, ui.LblSocial, ui.TxtSocial, Q(contact.socialProfile), true},
+                    {ui.RowCompany, ui.LblCompany, ui.TxtCompany, Q(contact.company), false}},
+                   width);
+  ShowCard(list, card, width, height, contact.deleted != 0);
+}
+
+// ---- calendar events ------------------------------------------------------------------------
+
+void CPreviewVrtWnd::ShowEvent(const CalendarEvent& event) {
+  ShowPane(true, PreviewView::kList);
+  QListWidget* list = page_ui_->MessagesList;
+  list->clear();
+  Ui::EventInfo ui;
+  QWidget* card = BuildForm(ui, nullptr);
+  card->setObjectName(QStringLiteral("EventCard"));
+  ApplyLanguageSection(card, LanguageStore::Instance().Section(section_), LanguageForm::kPopUp);
+  const int width = ListWidth();
+  ui.TxtEventTitle->setText(Q(event.title));
+  const QMargins margins = card->layout()->contentsMargins();
+  const int titleHeight =
+      MeasureHeight(ui.TxtEventTitle, width - margins.left() - margins.right(), Q(event.title));
+  ui.TxtEventTitle->setFixedHeight(std::max(titleHeight, ui.TxtEventTitle->sizeHint().height()));
+  const QString allDay = LanguageStore::Text(
+      LanguageStore::Instance().Section(QStringLiteral("Messages")),
+      event.allDay != 0 ? QStringLiteral("MSG0908") : QStringLiteral("MSG0909"));
+  const int height =
+      ui.TxtEventTitle->height() +
+      FillCardRows(card,
+                   {{ui.RowEventStart, ui.LblEventStart, ui.TxtEventStart, Q(event.start), false},
+                    {ui.RowEventEnd, ui.LblEventEnd, ui.TxtEventEnd, Q(event.end), false},
+                    {ui.RowEventAllDay, ui.LblEventAllDay, ui.TxtEventAllDay, allDay, false},
+                    {ui.RowEventLocation, ui.LblEventLocation, ui.TxtEventLocation,
+                     Q(event.location), false},
+                    {ui.RowEventCalendar, ui.LblEventCalendar, ui.TxtEventCalendar,
+                     Q(event.calendar), false},
+                    {ui.RowEventNotes, ui.LblEventNotes, ui.TxtEventNotes, Q(event.notes), false}},
+                   width);
+  ShowCard(list, card, width, height, event.deleted != 0);
 }
 
 // ---- conversations --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include "engine/content_type.h"
 #include "results/preview_process_wnd.h"
 #include "results/result_set.h"
 #include "shell/apply_language.h"
@@ -32,16 +33,9 @@ QString Q(const std::u16string& s) {
   return QString::fromStdU16String(s);
 }
 
-// True for a HEIF file (HEIC and its kin): an ISO box file whose "ftyp" brand is one of HEIF's.
+// True for a HEIC photo, by the engine's own content test.
 bool IsHeifFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(12);
-  if (head.size() < 12 || head.mid(4, 4) != "ftyp") return false;
-  static const QByteArray kBrands[] = {"heic", "heix", "hevc", "hevx", "heim",
-                                       "heis", "mif1", "msf1", "avif"};
-  const QByteArray brand = head.mid(8, 4);
-  return std::find(std::begin(kBrands), std::end(kBrands), brand) != std::end(kBrands);
+  return DetectContentType(QFile::encodeName(path).toStdString()) == "heic";
 }
 
 }  // namespace
@@ -140,6 +134,9 @@ void CPreviewVrtWnd::ShowRecord(ResultSet& results, ScanCategory category, ListL
       return;
     case SC::kContacts:
       ShowContact(c.contacts[record]);
+      return;
+    case SC::kCalendar:
+      ShowEvent(c.calendar[record]);
       return;
     case SC::kMessages: {
       const auto it = c.messages.find(results.conversations()[record].handleId);

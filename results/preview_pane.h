@@ -1,8 +1,8 @@
 // CPreviewVrtWnd: the preview pane beside the result list ("PreviewVtrWnd"). Selecting a row
 // shows it here: pictures inline and note texts in the rich-text view `PreviewEdit`; contact
-// cards and whole conversations as bubbles in `MessagesList`. Sound and video are copied out
-// first (CPreviewProcessWnd) and handed to the external players (media_players.h). The pane is
-// hidden until the first preview and emptied when a scan starts.
+// and calendar event cards and whole conversations as bubbles in `MessagesList`. Sound and video
+// are copied out first (CPreviewProcessWnd) and handed to the external players (media_players.h).
+// The pane is hidden until the first preview and emptied when a scan starts.
 #pragma once
 
 #include <QString>
@@ -13,6 +13,7 @@
 #include "engine/scan_category.h"
 #include "results/result_columns.h"
 #include "shell/base_vrt_wnd.h"
+#include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
 #include "sqlite_reader/sms_records.h"
@@ -64,6 +65,7 @@ class CPreviewVrtWnd : public CBaseVrtWnd {
 
   void ShowNote(const NoteEntry& note);
   void ShowContact(const ContactEntry& contact);
+  void ShowEvent(const CalendarEvent& event);
   void ShowConversation(const std::vector<SmsMessage>& messages);
   void ShowChat(const std::vector<WaMessage>& messages);
   // A media file of the backup: prepared (copied out) unless it is the one shown last, then 1027.

@@ -63,6 +63,18 @@ void NoteBlock(std::string& out, const NoteEntry& n) {
   out += "</div>\r\n";
 }
 
+void EventBlock(std::string& out, const CalendarEvent& e) {
+  out += "<div>\r\n";
+  Line(out, "Title:", Text(e.title));
+  Line(out, "Start:", Text(e.start));
+  Line(out, "End:", Text(e.end));
+  Line(out, "All Day:", e.allDay != 0 ? "Yes" : "No");
+  Line(out, "Location:", Text(e.location));
+  Line(out, "Calendar:", Text(e.calendar));
+  Line(out, "Notes:", Text(e.notes));
+  out += "</div>\r\n";
+}
+
 void ChatBlock(std::string& out, const WaMessage& row, const std::vector<WaMessage>& messages) {
   out += "<div>\r\n";
   Line(out, "Chats:", Text(row.chatTitle));
@@ -113,6 +125,9 @@ int BuildPrintContent(const ResultSet& results, ScanCategory category, bool dele
     case SC::kNotes:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { NoteBlock(out, c.notes[i]); });
+    case SC::kCalendar:
+      return EachChecked(results, category, deletedOnly, cancel,
+                         [&](size_t i) { EventBlock(out, c.calendar[i]); });
     case SC::kWhatsApp:
       return EachChecked(results, category, deletedOnly, cancel, [&](size_t i) {
         const WaMessage& row = results.chats()[i];

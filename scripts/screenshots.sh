@@ -3,7 +3,8 @@
 # English and in German ("_de"): the wizard, the assist menu with its language submenu, the
 # password dialog, the scan page during a scan, the finished page on each category of the demo
 # backup with its first row in the preview pane (a picture, a conversation's bubbles, a contact
-# card, a note), a recover run with one failed file, the message boxes, and the live language switch.
+# card, a note), a recover run with one failed file, the print window over a conversation, the
+# message boxes, and the live language switch.
 # Writes them into OUT_DIR (default BUILD_DIR/screenshots). Builds the program first when
 # BUILD_DIR has none, and the demo backup (as scripts/run.sh does) when it is missing. Then the
 # export documents of scripts/export-screenshots.sh.
@@ -31,8 +32,8 @@ else
   export XDG_DATA_HOME
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" --screenshot "$out"
-# The categories only the iPhone generations fill (the calendar), from an iOS 17 demo backup:
-# the same tour into OUT_DIR/ios17.
+# The categories only the iPhone generations fill (the calendar, with its event card), from an
+# iOS 17 demo backup: the same tour into OUT_DIR/ios17.
 era="$build/demo-ios17"
 if [ -x "$build/bin/mkbackup" ] && [ ! -d "$era/Apple Computer/MobileSync/Backup" ]; then
   ASAN_OPTIONS=detect_leaks=0 "$build/bin/mkbackup" --profile demo --seed 1 --era ios17 \

@@ -5,11 +5,13 @@
 // Start-up: one copy per user (a later copy raises the first one's window, or says that the
 // program is running when that window is not up yet), then the main window and the event loop.
 // Shutdown: the preview players are ended and the temporary preview files deleted.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+
 #include <cstdio>
 
 #include "platform/app_data.h"
@@ -56,8 +58,24 @@ bool AnsweredWithoutDisplay(int argc, char** argv) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside Qt WebEngine (the print window) frees some of its objects with a size other
+// than the one they were made with; that is its own code, not ours. It also keeps some of its
+// objects (and the fonts it looked up) until the process ends.
+extern "C" const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   if (AnsweredWithoutDisplay(argc, argv)) return 0;
+  // The print window's web engine refuses to start for root inside its sandbox.
+  if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(qm::kMainWindowTitle));
 

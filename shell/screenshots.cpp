@@ -16,6 +16,7 @@
 
 #include "controls/file_tree_ui.h"
 #include "pages/decryption_wnd.h"
+#include "results/print_wnd.h"
 #include "results/recover_process_wnd.h"
 #include "shell/assist_menu.h"
 #include "shell/desktop_services.h"
@@ -91,6 +92,7 @@ class Tour {
   void Scan(CMainWnd& window);
   void Results(CMainWnd& window);
   void Recover(CMainWnd& window);
+  void Print(CMainWnd& window);
   void Boxes(CMainWnd& window);
   void LanguageMenu(CMainWnd& window, const QString& pick);
   void SetSuffix(const QString& suffix) { suffix_ = suffix; }
@@ -260,6 +262,43 @@ void Tour::Recover(CMainWnd& window) {
   Settle();
 }
 
+// The print window over the first conversation, once its page script has answered.
+void Tour::Print(CMainWnd& window) {
+  CScanVrtWnd& scan = window.ScanPage();
+  CFileTreeUI* tree = scan.ui().NodeTree;
+  QTreeWidgetItem* messages = scan.Tree().Node(SC::kMessages);
+  if (messages == nullptr || messages->isHidden()) {
+    ++failures_;
+    return;
+  }
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    tree->SetNodeChecked(tree->topLevelItem(i), false);
+  tree->setCurrentItem(messages);
+  Settle();
+  ResultListModel& model = scan.List().model();
+  model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole);
+  Settle();
+  // The web view's own window stands in front of the modal list, so the window is looked for
+  // among the top-level widgets.
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* print = qobject_cast<CPrintWnd*>(top);
+      if (print == nullptr || !print->isVisible()) continue;
+      watcher.stop();
+      if (!WaitUntil([&] { return print->PageReady(); }, 60000)) ++failures_;
+      Settle(500);  // the web view paints its first frame
+      Save(GrabScreen({print}), QStringLiteral("print_window"));
+      print->ui().closebtn->click();
+      return;
+    }
+  });
+  watcher.start();
+  scan.Print();
+  Settle();
+}
+
 void Tour::Boxes(CMainWnd& window) {
   LanguageSection& messages = LanguageStore::Instance().Section(QStringLiteral("Messages"));
   const struct {
@@ -298,6 +337,7 @@ void Pass(Tour& tour, CMainWnd& window) {
   tour.Scan(window);
   tour.Results(window);
   tour.Recover(window);
+  tour.Print(window);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "shell/events.h"
 #include "ui_ContactInfo.h"
 #include "ui_DecryptionWnd.h"
+#include "ui_EventInfo.h"
 #include "ui_MessageBox_Confirm.h"
 #include "ui_MessageBox_Error.h"
 #include "ui_MessageBox_Information.h"
@@ -59,6 +60,7 @@ const std::map<QString, FormBuilder>& Forms() {
       {QStringLiteral("MessageBox_Warning.ui"), &Build<Ui::MessageBox_Warning>},
       {QStringLiteral("MessageBox_Question.ui"), &Build<Ui::MessageBox_Question>},
       {QStringLiteral("ContactInfo.ui"), &Build<Ui::ContactInfo>},
+      {QStringLiteral("EventInfo.ui"), &Build<Ui::EventInfo>},
       {QStringLiteral("MessagesElementSend.ui"), &Build<Ui::MessagesElementSend>},
       {QStringLiteral("MessagesElementRecv.ui"), &Build<Ui::MessagesElementRecv>},
       {QStringLiteral("menu_assist.ui"), &Build<Ui::menu_assist, QFrame>},

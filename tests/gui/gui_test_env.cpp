@@ -1,6 +1,7 @@
 #include "gui_test_env.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,16 @@
 
 #include "shell/language_store.h"
 
+// Chromium inside Qt WebEngine (the print window) frees some of its objects with a size other
+// than the one they were made with; that is its own code, not ours. It also keeps some of its
+// objects (and the fonts it looked up) until the process ends.
+extern "C" const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+
 namespace qm::test {
 namespace {
 
@@ -24,6 +35,10 @@ class QtEnvironment : public ::testing::Environment {
     // Backup discovery and the user's settings must not touch the real home folder.
     qputenv("XDG_DATA_HOME", dataHome_.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+    // The print window's web engine refuses to start for root inside its sandbox.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    }
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};

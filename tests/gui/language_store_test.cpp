@@ -158,11 +158,11 @@ TEST(LanguageStoreTest, ChoiceGoesToTheUsersConfigWhenTheProgramsCannotBeWritten
 }
 
 // Every message id the program shows, with the sections of the windows.
-const char* const kMessageIds[] = {"MSG0301", "MSG0302", "MSG0401", "MSG0402", "MSG0403", "MSG0404",
-                                   "MSG0405", "MSG0406", "MSG0501", "MSG0502", "MSG0506", "MSG0507",
-                                   "MSG0508", "MSG0509", "MSG0510", "MSG0511", "MSG0512", "MSG0513",
-                                   "MSG0901", "MSG0902", "MSG0903", "MSG0904", "MSG1101", "MSG1102",
-                                   "MSG1103", "MSG1104", "MSG1105", "MSG1106", "MSG1207"};
+const char* const kMessageIds[] = {
+    "MSG0301", "MSG0302", "MSG0401", "MSG0402", "MSG0403", "MSG0404", "MSG0405", "MSG0406",
+    "MSG0501", "MSG0502", "MSG0506", "MSG0507", "MSG0508", "MSG0509", "MSG0510", "MSG0511",
+    "MSG0512", "MSG0513", "MSG0901", "MSG0902", "MSG0903", "MSG0904", "MSG0905", "MSG0906",
+    "MSG0907", "MSG1101", "MSG1102", "MSG1103", "MSG1104", "MSG1105", "MSG1106", "MSG1207"};
 
 const struct {
   const char* section;
@@ -176,6 +176,7 @@ const struct {
                      {"MenuWnd", "menu_assist.ui"},
                      {"PreviewProcessWnd", "PreviewProcessWnd.ui"},
                      {"PreviewProcessWnd", "ContactInfo.ui"},  // the pane's contact card
+                     {"PreviewProcessWnd", "EventInfo.ui"},    // and its calendar event card
                      {"RecoverProcessWnd", "RecoverProcessWnd.ui"},
                      {"PrintWnd", "PrintWnd.ui"}};
 

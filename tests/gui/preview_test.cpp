@@ -1,6 +1,7 @@
 // The preview pane over a scanned backup and over records made here: which preview each category
-// gets, the contact card's rows, the bubbles' heights, pictures (a HEIC one gets a placeholder,
-// a missing one the retries' text), and the preparation of large files behind the pop-up.
+// gets, the contact and calendar cards' rows, the bubbles' heights, pictures (a HEIC one gets a
+// placeholder, a missing one the retries' text), and the preparation of large files behind the
+// pop-up.
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -174,6 +175,52 @@ TEST_F(PreviewTest, ContactCardRows) {
   EXPECT_EQ(
       card->findChild<QLabel*>(QStringLiteral("LblPhone"))->palette().color(QPalette::WindowText),
       QColor(0xF3, 0x73, 0x02));
+}
+
+// A calendar event's card: its title and rows (empty ones hidden, "All day" always said), in
+// orange when deleted, in German when that is the language; selected through the result set.
+TEST_F(PreviewTest, CalendarEventCard) {
+  CalendarEvent event;
+  event.title = u"Dentist <check-up>";
+  event.start = u"2026-04-01 09:00:00";
+  event.end = u"2026-04-01 09:30:00";
+  event.calendar = u"Home";
+  event.notes = u"Bring the forms\nand the card\nand a pen";
+  ResultSet results;
+  results.containers().calendar = {event};
+  results.Publish(SC::kCalendar);
+  pane().ShowRecord(results, SC::kCalendar, ListLevel::kRecords, 0);
+  ASSERT_EQ(list()->count(), 1);
+  QWidget* card = Element(0);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->objectName(), QStringLiteral("EventCard"));
+  EXPECT_EQ(LabelText(card, "TxtEventTitle"), QStringLiteral("Dentist <check-up>"));
+  EXPECT_EQ(LabelText(card, "TxtEventStart"), QStringLiteral("2026-04-01 09:00:00"));
+  EXPECT_EQ(LabelText(card, "TxtEventEnd"), QStringLiteral("2026-04-01 09:30:00"));
+  EXPECT_EQ(LabelText(card, "TxtEventAllDay"), QStringLiteral("No"));
+  EXPECT_EQ(LabelText(card, "LblEventCalendar"), QStringLiteral("Calendar:"));
+  EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("RowEventLocation"))->isHidden());
+  EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("RowEventNotes"))->isHidden());
+  EXPECT_GT(card->findChild<QWidget*>(QStringLiteral("RowEventNotes"))->minimumHeight(), 30);
+  EXPECT_GE(list()->item(0)->sizeHint().height(), card->sizeHint().height());
+  EXPECT_NE(card->findChild<QLabel*>(QStringLiteral("TxtEventStart"))
+                ->palette()
+                .color(QPalette::WindowText),
+            QColor(0xF3, 0x73, 0x02));
+
+  ASSERT_EQ(LanguageStore::Instance().SetLanguage(QStringLiteral("German")), 0);
+  event.deleted = 1;
+  event.allDay = 1;
+  event.location = u"Praxis";
+  pane().ShowEvent(event);
+  card = Element(0);
+  EXPECT_EQ(LabelText(card, "LblEventAllDay"), QStringLiteral("Ganztägig:"));
+  EXPECT_EQ(LabelText(card, "TxtEventAllDay"), QStringLiteral("Ja"));
+  EXPECT_EQ(LabelText(card, "TxtEventLocation"), QStringLiteral("Praxis"));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("TxtEventStart"))
+                ->palette()
+                .color(QPalette::WindowText),
+            QColor(0xF3, 0x73, 0x02));
 }
 
 // Bubbles: the header, "Me" for the owner, the phone number for a sender without a name; a

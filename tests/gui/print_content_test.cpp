@@ -1,6 +1,6 @@
-// The print page's content per category: checked records only, the only-deleted filter (a
-// conversation with one deleted message prints whole), every text escaped, nothing for media,
-// and a cancel before the first record.
+// The print page's content per category (the calendar's too): checked records only, the
+// only-deleted filter (a conversation with one deleted message prints whole), every text
+// escaped, nothing for media, and a cancel before the first record.
 #include "results/print_content.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,33 @@ TEST(PrintContent, ContactsNotesAndChats) {
             "<p><span>Phone Number:</span></p>\r\n<p><span>Content:</span></p>\r\n"
             "<p>Bo (2026-05-05 05:05:05): hello</p><p>Me (2026-05-05 05:06:00): &lt;hi&gt;</p>"
             "</div>\r\n");
+}
+
+TEST(PrintContent, CalendarEventsByTheFilter) {
+  ResultSet results;
+  CalendarEvent live, gone;
+  live.title = u"Standup";
+  gone.deleted = 1;
+  gone.allDay = 1;
+  gone.title = u"Party <8pm>";
+  gone.start = u"2026-06-01 00:00:00";
+  gone.end = u"2026-06-02 00:00:00";
+  gone.location = u"Ann & Bo's";
+  gone.calendar = u"Home";
+  gone.notes = u"cake\nballoons";
+  results.containers().calendar = {live, gone};
+  results.Publish(SC::kCalendar);
+  EXPECT_EQ(Build(results, SC::kCalendar, true),
+            "<div>\r\n<p><span>Title:</span>Party &lt;8pm&gt;</p>\r\n"
+            "<p><span>Start:</span>2026-06-01 00:00:00</p>\r\n"
+            "<p><span>End:</span>2026-06-02 00:00:00</p>\r\n"
+            "<p><span>All Day:</span>Yes</p>\r\n"
+            "<p><span>Location:</span>Ann &amp; Bo&#39;s</p>\r\n"
+            "<p><span>Calendar:</span>Home</p>\r\n"
+            "<p><span>Notes:</span>cake<br />balloons</p>\r\n</div>\r\n");
+  const std::string all = Build(results, SC::kCalendar, false);
+  EXPECT_NE(all.find("<p><span>Title:</span>Standup</p>\r\n"), std::string::npos);
+  EXPECT_NE(all.find("<p><span>All Day:</span>No</p>"), std::string::npos);
 }
 
 TEST(PrintContent, MediaGiveNothingAndCancelStops) {
