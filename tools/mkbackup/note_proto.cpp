@@ -86,24 +86,52 @@ Blob NoteProto(const std::string& text, const std::vector<NoteRun>& runs) {
 
 Blob TableProto(const std::vector<std::vector<std::string>>& rows) {
   Message data;
+  // Entry 0, the table: a map of type "com.apple.notes.ICTable" whose key "crColumns" names
+  // entry 1, the ordered set of the columns (one attachment, index and UUID, per column).
+  Message columnsRef;
+  columnsRef.Varint(6, 1);
+  Message mapEntry;
+  mapEntry.Varint(1, 0);
+  mapEntry.Nested(2, columnsRef);
+  Message map;
+  map.Varint(1, 0);
+  map.Nested(3, mapEntry);
+  Message root;
+  root.Nested(13, map);
+  data.Nested(3, root);
+  Message array;
+  for (size_t c = 0; c < (rows.empty() ? 0 : rows[0].size()); ++c) {
+    Message column;
+    column.Varint(1, c);
+    column.Bytes(2, std::string(16, static_cast<char>('a' + c)));
+    array.Nested(2, column);
+  }
+  Message ordering;
+  ordering.Nested(1, array);
+  Message orderedSet;
+  orderedSet.Nested(1, ordering);
+  Message columns;
+  columns.Nested(16, orderedSet);
+  data.Nested(3, columns);
+  // The cells, row by row.
   for (const auto& row : rows) {
     for (const std::string& cell : row) {
-      Message entry;
       NoteRun run;
       run.length = static_cast<uint32_t>(Utf16Length(cell));
+      Message entry;
       entry.Nested(10, NoteMessage(cell, {run}));
       data.Nested(3, entry);
     }
   }
-  for (const char* key : {"crRows", "crColumns", "cellColumns"})
+  for (const char* key : {"crColumns", "crRows", "cellColumns"})
     data.Bytes(4, std::string(key));
   data.Bytes(5, std::string("com.apple.notes.ICTable"));
   Message object;
   object.Varint(2, 0);
   object.Nested(3, data);
-  Message root;
-  root.Nested(2, object);
-  return root.bytes();
+  Message store;
+  store.Nested(2, object);
+  return store.bytes();
 }
 
 Blob Gzip(const Blob& data) {

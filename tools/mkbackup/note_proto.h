@@ -10,7 +10,9 @@
 //   paragraph    1 style_type (0 title, 1 heading, 100 dotted, 101 dashed, 102 numbered,
 //                103 checklist), 5 checklist { 1 uuid, 2 done }
 //   mergeable    2 object { 2 version, 3 data { 3 entry (repeated), 4 key_item, 5 type_item } }
-//   entry        10 note (a table cell's text, as above)
+//   entry        10 note (a table cell's text, as above), 13 custom_map { 1 type (a type_item),
+//                3 map_entry { 1 key (a key_item), 2 object_id { 6 object_index } } },
+//                16 ordered_set { 1 ordering { 1 array { 2 attachment { 1 index, 2 uuid } } } }
 #ifndef QM_TOOLS_MKBACKUP_NOTE_PROTO_H_
 #define QM_TOOLS_MKBACKUP_NOTE_PROTO_H_
 
@@ -35,7 +37,9 @@ struct NoteRun {
 // The note's protocol buffer, uncompressed.
 Blob NoteProto(const std::string& text, const std::vector<NoteRun>& runs);
 
-// The mergeable data of a table, uncompressed: one note entry per cell, row by row.
+// The mergeable data of a table, uncompressed: the table's map, whose "crColumns" names the
+// ordered set of its columns, then one note entry per cell, row by row. (A phone orders rows and
+// cells through further ordered sets and dictionaries; this writes the cells in reading order.)
 Blob TableProto(const std::vector<std::vector<std::string>>& rows);
 
 // A gzip stream (RFC 1952) of `data`, as the Notes app stores it.
