@@ -76,11 +76,10 @@ json CallJson(const CallEntry& c) {
 }
 
 json NoteJson(const NoteEntry& n) {
-  return {{"deleted", n.deleted},
-          {"noteId", n.noteId},
-          {"date", Text(n.date)},
-          {"title", Text(n.title)},
-          {"body", Text(n.body)}};
+  return {
+      {"deleted", n.deleted},     {"noteId", n.noteId},   {"date", Text(n.date)},
+      {"title", Text(n.title)},   {"body", Text(n.body)}, {"created", Text(n.created)},
+      {"folder", Text(n.folder)}, {"locked", n.locked},   {"recentlyDeleted", n.recentlyDeleted}};
 }
 
 json EventJson(const CalendarEvent& e) {
