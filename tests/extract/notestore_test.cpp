@@ -51,15 +51,25 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-struct Run {
-  uint32_t length;
+struct TextRun {
+  uint32_t length = 0;
   int style = -1;
   int done = -1;
   std::string attachment;
   std::string uti;
 };
+TextRun R(uint32_t length, int style = -1, int done = -1, std::string attachment = "",
+          std::string uti = "") {
+  TextRun r;
+  r.length = length;
+  r.style = style;
+  r.done = done;
+  r.attachment = std::move(attachment);
+  r.uti = std::move(uti);
+  return r;
+}
 
-Bytes RunMessage(const Run& r) {
+Bytes RunMessage(const TextRun& r) {
   Bytes run = Field(1, r.length);
   if (r.style >= 0) {
     Bytes paragraph = Field(1, static_cast<uint64_t>(r.style));
@@ -73,9 +83,9 @@ Bytes RunMessage(const Run& r) {
   return run;
 }
 
-Bytes NoteData(const std::string& text, const std::vector<Run>& runs) {
+Bytes NoteData(const std::string& text, const std::vector<TextRun>& runs) {
   Bytes note = Field(2, text);
-  for (const Run& r : runs)
+  for (const TextRun& r : runs)
     note = Cat({note, Field(5, RunMessage(r))});
   return Field(2, Cat({Field(2, uint64_t{0}), Field(3, note)}));
 }
@@ -94,7 +104,7 @@ Bytes Gzip(const Bytes& data) {
   return out;
 }
 
-std::string PlainText(const std::string& text, const std::vector<Run>& runs) {
+std::string PlainText(const std::string& text, const std::vector<TextRun>& runs) {
   NoteDocument note;
   EXPECT_EQ(ParseNoteData(NoteData(text, runs), note), kOk);
   return Utf16ToUtf8(NotePlainText(note, [](std::string_view id, std::string_view uti) {
@@ -107,33 +117,33 @@ TEST(NoteBody, StylesAndAttachmentsBecomeReadableText) {
   struct Case {
     const char* what;
     std::string text;
-    std::vector<Run> runs;
+    std::vector<TextRun> runs;
     std::string want;
   };
   const Case cases[] = {
       {"no runs", "Plain\ntext", {}, "Plain\ntext"},
       {"checklist",
        "List\nMilk\nTea",
-       {{5, 0}, {5, 103, 1}, {3, 103, 0}},
+       {R(5, 0), R(5, 103, 1), R(3, 103, 0)},
        "List\n[x] Milk\n[ ] Tea"},
-      {"dotted and dashed", "a\nb\n", {{2, 100}, {2, 101}}, "\u2022 a\n- b\n"},
+      {"dotted and dashed", "a\nb\n", {R(2, 100), R(2, 101)}, "\u2022 a\n- b\n"},
       {"numbered, counted anew after a plain line",
        "x\ny\nz\nw",
-       {{2, 102}, {2, 102}, {2}, {1, 102}},
+       {R(2, 102), R(2, 102), R(2), R(1, 102)},
        "1. x\n2. y\nz\n1. w"},
       {"a table in place of its mark",
        "T\n\xEF\xBF\xBC!",
-       {{2}, {1, -1, -1, "ID1", "com.apple.notes.table"}, {1}},
+       {R(2), R(1, -1, -1, "ID1", "com.apple.notes.table"), R(1)},
        "T\n<table ID1>!"},
       {"another attachment's mark goes",
        "a\xEF\xBF\xBC"
        "b",
-       {{1}, {1, -1, -1, "P", "public.jpeg"}, {1}},
+       {R(1), R(1, -1, -1, "P", "public.jpeg"), R(1)},
        "ab"},
-      {"runs longer than the text are cut", "ab", {{100, 103, 1}}, "[x] ab"},
+      {"runs longer than the text are cut", "ab", {R(100, 103, 1)}, "[x] ab"},
       {"a surrogate pair counts two units",
        "\U0001F9E9\nx",
-       {{3}, {1, 100}},
+       {R(3), R(1, 100)},
        "\U0001F9E9\n\u2022 x"},
   };
   for (const Case& c : cases)
@@ -141,7 +151,7 @@ TEST(NoteBody, StylesAndAttachmentsBecomeReadableText) {
 }
 
 TEST(NoteBody, HostileMessagesAreRefused) {
-  const Bytes good = NoteData("Title", {{5}});
+  const Bytes good = NoteData("Title", {R(5)});
   Bytes cut(good.begin(), good.end() - 2);
   Bytes longer = good;
   longer[1] = 0x7f;  // the document claims more bytes than there are
@@ -163,7 +173,9 @@ TEST(NoteBody, HostileMessagesAreRefused) {
     EXPECT_EQ(ParseNoteData(bytes, note), kInvalidInput) << what;
     // The framing faults (the first seven) are refused by the table reader too.
     std::vector<std::vector<std::u16string>> rows;
-    if (i < 7) EXPECT_EQ(ParseNoteTable(bytes, rows), kInvalidInput) << what;
+    if (i < 7) {
+      EXPECT_EQ(ParseNoteTable(bytes, rows), kInvalidInput) << what;
+    }
   }
   NoteDocument note;
   EXPECT_EQ(ParseNoteData(good, note), kOk);
