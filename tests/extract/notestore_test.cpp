@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,19 +212,22 @@ TEST(NoteBody, GzipStreamsAreCheckedWhole) {
   EXPECT_EQ(Gunzip(big, out), kOk);
 }
 
+// The tables of an iOS 17 phone's NoteStore.sqlite.
+std::string StoreSchema() {
+  FILE* f = std::fopen(QM_SCHEMA_DIR "/device/notestore_ios17.sql", "rb");
+  std::string s;
+  char buf[4096];
+  for (size_t n; f != nullptr && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    s.append(buf, n);
+  if (f != nullptr) std::fclose(f);
+  return s;
+}
+
 // A store in the layout of an iOS 17 phone with a folder and four notes: one readable, one whose
 // body is no gzip stream, one whose gzip holds garbage, and a locked one.
 TEST(NoteStoreExtract, UnreadableBodiesLeaveTheNoteListed) {
   TestDb db("notestore_unreadable.sqlite");
-  const std::string schema = [] {
-    FILE* f = std::fopen(QM_SCHEMA_DIR "/device/notestore_ios17.sql", "rb");
-    std::string s;
-    char buf[4096];
-    for (size_t n; f != nullptr && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-      s.append(buf, n);
-    if (f != nullptr) std::fclose(f);
-    return s;
-  }();
+  const std::string schema = StoreSchema();
   ASSERT_FALSE(schema.empty());
   db.exec(schema);
   db.exec("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, ZTITLE2, ZFOLDERTYPE) VALUES (1, 'Home', 0)");
@@ -283,6 +287,58 @@ TEST(NoteStoreExtract, UnreadableBodiesLeaveTheNoteListed) {
   std::vector<NoteEntry> none;
   EXPECT_NE(extractNoteStore(TempDir() + "/no_such_store.sqlite", none), kOk);
   EXPECT_TRUE(none.empty());
+}
+
+// A note row has some 200 columns, so its record header takes 128 bytes or more and its size a
+// two-byte varint. Deleted, such a row lies behind a freeblock header that took that varint's
+// first byte (a row in the middle of the page), or whole in the gap before the cell content (the
+// row at its start): both come back, with their bodies.
+TEST(NoteStoreExtract, DeletedWideRowsComeBack) {
+  TestDb db("notestore_deleted.sqlite");
+  db.exec(StoreSchema());
+  db.exec("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, ZTITLE2, ZFOLDERTYPE) VALUES (1, 'Home', 0)");
+  for (int i = 1; i <= 6; ++i) {
+    const std::string title = "Note number " + std::to_string(i);
+    const Bytes data = Gzip(NoteData(title + "\nline " + std::to_string(i), {}));
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db.handle(),
+                           "INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1, ZFOLDER, "
+                           "ZNOTEDATA, ZIDENTIFIER, ZMODIFICATIONDATE1) VALUES (?, 12, ?, 1, "
+                           "?, ?, 700000000.5)",
+                           -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_int(st, 1, 10 + i);
+    sqlite3_bind_text(st, 2, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 3, 100 + i);
+    const std::string id = "0000000" + std::to_string(i) + "-AAAA-4BBB-8CCC-DDDDDDDDDDDD";
+    sqlite3_bind_text(st, 4, id.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(),
+                                 "INSERT INTO ZICNOTEDATA (Z_PK, ZNOTE, ZDATA) VALUES (?, ?, ?)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int(st, 1, 100 + i);
+    sqlite3_bind_int(st, 2, 10 + i);
+    sqlite3_bind_blob(st, 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  db.exec("DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK IN (13, 16)");
+  db.exec("DELETE FROM ZICNOTEDATA WHERE Z_PK IN (103, 106)");
+  db.close();
+  std::vector<NoteEntry> found;
+  ASSERT_EQ(extractNoteStore(db.path(), found), kOk);
+  std::multiset<std::string> live, deleted;
+  for (const NoteEntry& n : found) {
+    (n.deleted ? deleted : live)
+        .insert(Utf16ToUtf8(n.title + u"|" + n.folder + u"|" + n.date + u"|" + n.body));
+  }
+  EXPECT_EQ(live.size(), 4u);
+  EXPECT_EQ(deleted, (std::multiset<std::string>{
+                         "Note number 3|Home|2023-03-08 20:26:40|Note number 3\nline 3",
+                         "Note number 6|Home|2023-03-08 20:26:40|Note number 6\nline 6"}));
 }
 
 }  // namespace
