@@ -292,7 +292,8 @@ TEST(NoteStoreExtract, UnreadableBodiesLeaveTheNoteListed) {
 // A note row has some 200 columns, so its record header takes 128 bytes or more and its size a
 // two-byte varint. Deleted, such a row lies behind a freeblock header that took that varint's
 // first byte (a row in the middle of the page), or whole in the gap before the cell content (the
-// row at its start): both come back, with their bodies.
+// row at its start): both come back, with their bodies (written as Core Data writes them, with
+// their entity numbers).
 TEST(NoteStoreExtract, DeletedWideRowsComeBack) {
   TestDb db("notestore_deleted.sqlite");
   db.exec(StoreSchema());
@@ -315,10 +316,12 @@ TEST(NoteStoreExtract, DeletedWideRowsComeBack) {
     sqlite3_bind_text(st, 4, id.c_str(), -1, SQLITE_TRANSIENT);
     ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
     sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_prepare_v2(db.handle(),
-                                 "INSERT INTO ZICNOTEDATA (Z_PK, ZNOTE, ZDATA) VALUES (?, ?, ?)",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(
+            db.handle(),
+            "INSERT INTO ZICNOTEDATA (Z_PK, Z_ENT, Z_OPT, ZNOTE, ZDATA) VALUES (?, 19, 1, ?, ?)",
+            -1, &st, nullptr),
+        SQLITE_OK);
     sqlite3_bind_int(st, 1, 100 + i);
     sqlite3_bind_int(st, 2, 10 + i);
     sqlite3_bind_blob(st, 3, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
