@@ -76,11 +76,9 @@ RecordJson CallJson(const CallEntry& c) {
 }
 
 RecordJson NoteJson(const NoteEntry& n) {
-  return {{"deleted", n.deleted},
-          {"noteId", n.noteId},
-          {"date", n.date},
-          {"title", n.title},
-          {"body", n.body}};
+  return {{"deleted", n.deleted}, {"noteId", n.noteId}, {"date", n.date},
+          {"title", n.title},     {"body", n.body},     {"created", n.created},
+          {"folder", n.folder},   {"locked", n.locked}, {"recentlyDeleted", n.recentlyDeleted}};
 }
 
 RecordJson EventJson(const CalendarEvent& e) {

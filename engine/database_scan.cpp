@@ -18,6 +18,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/notestore_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 
 namespace qm {
@@ -89,14 +90,38 @@ int BackupEngine::ScanCallHistory(CallList& calls) {
   return FinishDatabaseCategory(rc);
 }
 
+// Notes come from the legacy notes database and from the Notes app's store (iOS 9 on), legacy
+// ones first. A backup with only one of them reads that one; with neither, the legacy database
+// is reported missing as before.
 int BackupEngine::ScanNotes(NoteList& notes) {
-  InsideFile file;
-  const std::string path = DatabasePath(ScanCategory::kNotes);
-  const std::string read = ReaderPath(path, file);
-  DamageList found;
-  const int rc = extractNotes(read, notes, &found);
-  NoteRefused(ScanCategory::kNotes, path, file);
-  NoteDamage(ScanCategory::kNotes, found, {{read, path}});
+  notes.clear();
+  const std::string legacyPath = DatabasePath(ScanCategory::kNotes);
+  std::string storePath;
+  for (const std::string_view id : {kNoteStoreFileId, kNoteStoreHomeFileId}) {
+    const std::u16string path = PathOf(id);
+    if (path.empty() || ProbeBackupFile(path) == InsideRefusal::kMissing) continue;
+    storePath = Utf16ToUtf8(path);
+    break;
+  }
+  const bool hasLegacy = !legacyPath.empty() && EntryExists(legacyPath);
+  int rc = kOk;
+  if (hasLegacy || storePath.empty()) {
+    InsideFile file;
+    const std::string read = ReaderPath(legacyPath, file);
+    DamageList found;
+    rc = extractNotes(read, notes, &found);
+    NoteRefused(ScanCategory::kNotes, legacyPath, file);
+    NoteDamage(ScanCategory::kNotes, found, {{read, legacyPath}});
+  }
+  if (!storePath.empty()) {
+    InsideFile file;
+    const std::string read = ReaderPath(storePath, file);
+    DamageList found;
+    const int storeRc = extractNoteStore(read, notes, &found);
+    NoteRefused(ScanCategory::kNotes, storePath, file);
+    NoteDamage(ScanCategory::kNotes, found, {{read, storePath}});
+    if (!hasLegacy) rc = storeRc;
+  }
   return FinishDatabaseCategory(rc);
 }
 

@@ -14,6 +14,9 @@ inline constexpr std::string_view kCallHistoryStoreFileId =
     "5a4935c78a5255723f707230a451d79c540d2741";
 inline constexpr std::string_view kCallHistoryDbFileId = "2b2b0084a1bc3a5ac8c27afdf14afb42c61a19ca";
 inline constexpr std::string_view kCalendarFileId = "2041457d5fe04d39d0ab481178355df6781e6858";
+// The Notes app's store from iOS 9 on: in its group domain, on some versions in the home domain.
+inline constexpr std::string_view kNoteStoreFileId = "4f98687d8ab0d6d1a371110e6b7300f6e465bef2";
+inline constexpr std::string_view kNoteStoreHomeFileId = "a736b045bdc00d2e22b269e370cec43d73a2bfe8";
 
 struct FixedFile {
   std::string_view fileId;
@@ -27,6 +30,8 @@ inline constexpr FixedFile kFixedFiles[] = {
     {kCallHistoryStoreFileId, "HomeDomain-Library/CallHistoryDB/CallHistory.storedata"},
     {kCallHistoryDbFileId, "WirelessDomain-Library/CallHistory/call_history.db"},
     {kCalendarFileId, "HomeDomain-Library/Calendar/Calendar.sqlitedb"},
+    {kNoteStoreFileId, "AppDomainGroup-group.com.apple.notes-NoteStore.sqlite"},
+    {kNoteStoreHomeFileId, "HomeDomain-Library/Notes/NoteStore.sqlite"},
 };
 
 }  // namespace qm

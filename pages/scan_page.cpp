@@ -147,6 +147,8 @@ void CScanVrtWnd::ApplyResultTexts() {
   list.deleted = Text(texts, "TxtDeleted", list.deleted);
   list.normal = Text(texts, "TxtNormal", list.normal);
   list.folder = Text(texts, "TxtFolder", list.folder);
+  list.locked = Text(texts, "TxtLocked", list.locked);
+  list.recentlyDeleted = Text(texts, "TxtRecentlyDeleted", list.recentlyDeleted);
   list.durations.hourMin = Text(texts, "FmtHourMin", list.durations.hourMin);
   list.durations.minSec = Text(texts, "FmtMinSec", list.durations.minSec);
   list.durations.sec = Text(texts, "FmtSec", list.durations.sec);

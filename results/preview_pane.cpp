@@ -265,10 +265,34 @@ void CPreviewVrtWnd::ShowNote(const NoteEntry& note) {
   cursor.insertText(QStringLiteral("Title:"), text);
   cursor.insertBlock(left, text);
   cursor.insertText(QStringLiteral("    ") + Q(note.title), text);
+  // A note of the Notes app's store also names its folder and creation date; a locked one
+  // says so in place of its (encrypted) text.
+  LanguageSection& texts = LanguageStore::Instance().Section(QStringLiteral("ResultList"));
+  const auto say = [&texts](const char* key, const char* fallback) {
+    const QString t = LanguageStore::Text(texts, QString::fromLatin1(key));
+    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+  };
+  const auto line = [&](const QString& label, const QString& value) {
+    cursor.insertBlock(left, text);
+    cursor.insertText(label, text);
+    cursor.insertBlock(left, text);
+    cursor.insertText(QStringLiteral("    ") + value, text);
+  };
+  if (!note.folder.empty() || note.recentlyDeleted != 0) {
+    QString folder = Q(note.folder);
+    const QString trash = say("TxtRecentlyDeleted", "Recently Deleted");
+    if (note.recentlyDeleted != 0 && folder != trash)
+      folder = folder.isEmpty() ? trash : folder + QStringLiteral(" \u2013 ") + trash;
+    line(say("TxtNoteFolder", "Folder:"), folder);
+  }
+  if (!note.created.empty()) line(say("TxtNoteCreated", "Created:"), Q(note.created));
+  if (!note.date.empty()) line(say("ColDate", "Date") + QLatin1Char(':'), Q(note.date));
   cursor.insertBlock(left, text);
   cursor.insertText(QStringLiteral("Note:"), text);
   cursor.insertBlock(left, text);
-  cursor.insertText(QStringLiteral("     ") + Q(note.body), text);
+  cursor.insertText(
+      QStringLiteral("     ") + (note.locked != 0 ? say("TxtLocked", "Locked") : Q(note.body)),
+      text);
   edit->moveCursor(QTextCursor::Start);
 }
 

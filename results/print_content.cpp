@@ -58,8 +58,10 @@ void CallBlock(std::string& out, const CallEntry& c) {
 void NoteBlock(std::string& out, const NoteEntry& n) {
   out += "<div>\r\n";
   Line(out, "Title:", Text(n.title));
+  if (!n.folder.empty() || n.recentlyDeleted != 0) Line(out, "Folder:", Text(NoteFolderText(n)));
+  if (!n.created.empty()) Line(out, "Created:", Text(n.created));
   Line(out, "Date:", Text(n.date));
-  Line(out, "Notes:", Text(n.body));
+  Line(out, "Notes:", n.locked != 0 ? std::string("Locked") : Text(n.body));
   out += "</div>\r\n";
 }
 

@@ -6,8 +6,10 @@ namespace {
 using C = ColumnId;
 using S = CellStyle;
 
-constexpr ColumnSpec kNotes[] = {
-    {C::kTitle, 100, S::kLeft}, {C::kDate, 110, S::kCentred}, {C::kNote, 0, S::kLeft}};
+constexpr ColumnSpec kNotes[] = {{C::kTitle, 100, S::kLeft},
+                                 {C::kFolder, 100, S::kLeft},
+                                 {C::kDate, 110, S::kCentred},
+                                 {C::kNote, 0, S::kLeft}};
 constexpr ColumnSpec kCalls[] = {
     {C::kUserName, 150, S::kCentred}, {C::kPhoneNumber, 150, S::kCentred},
     {C::kDate, 130, S::kCentred},     {C::kCallStatus, 100, S::kCentred},
@@ -65,6 +67,7 @@ constexpr ColumnText kColumnTexts[kColumnIdCount] = {
     {"ColEnd", "End"},
     {"ColLocation", "Location"},
     {"ColCalendar", "Calendar"},
+    {"ColFolder", "Folder"},
 };
 
 }  // namespace

@@ -37,8 +37,9 @@ enum class ColumnId {
   kEnd,
   kLocation,
   kCalendar,
+  kFolder,
 };
-inline constexpr size_t kColumnIdCount = 24;
+inline constexpr size_t kColumnIdCount = 25;
 
 // How a cell's text sits: left-aligned, or centred (the list's own alignment is centred too).
 enum class CellStyle { kLeft, kCentred };
@@ -70,6 +71,8 @@ struct ResultTexts {
   QString deleted = QStringLiteral("Deleted");
   QString normal = QStringLiteral("Normal");
   QString folder = QStringLiteral("Folder");
+  QString locked = QStringLiteral("Locked");                     // a locked note's text
+  QString recentlyDeleted = QStringLiteral("Recently Deleted");  // a note's folder there
   DurationTexts durations;
 
   ResultTexts();  // the English defaults

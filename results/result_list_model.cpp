@@ -276,8 +276,10 @@ QString ResultListModel::Text(size_t record, ColumnId column) const {
     case SC::kNotes: {
       const NoteEntry& n = r.notes[record];
       if (column == CI::kTitle) return OneLine(n.title);
+      if (column == CI::kFolder)
+        return n.recentlyDeleted != 0 ? texts_.recentlyDeleted : Q(n.folder);
       if (column == CI::kDate) return Q(n.date);
-      return OneLine(n.body);
+      return n.locked != 0 ? texts_.locked : OneLine(n.body);
     }
     case SC::kCallHistory: {
       const CallEntry& c = r.callHistory[record];

@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   cmake ninja-build g++ pkg-config git
-  libsqlite3-dev sqlite3 libssl-dev openssl libplist-dev libplist++-dev libplist-utils
+  libsqlite3-dev sqlite3 zlib1g-dev libssl-dev openssl libplist-dev libplist++-dev libplist-utils
   libcli11-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format ccache
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev qt6-image-formats-plugins

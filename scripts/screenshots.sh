@@ -32,8 +32,9 @@ else
   export XDG_DATA_HOME
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" --screenshot "$out"
-# The categories only the iPhone generations fill (the calendar, with its event card), from an
-# iOS 17 demo backup: the same tour into OUT_DIR/ios17.
+# The categories only the iPhone generations fill (the calendar with its event card, the Notes
+# app's store with its table, locked and Recently Deleted notes), from an iOS 17 demo backup: the
+# same tour into OUT_DIR/ios17.
 era="$build/demo-ios17"
 if [ -x "$build/bin/mkbackup" ] && [ ! -d "$era/Apple Computer/MobileSync/Backup" ]; then
   ASAN_OPTIONS=detect_leaks=0 "$build/bin/mkbackup" --profile demo --seed 1 --era ios17 \

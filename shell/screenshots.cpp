@@ -199,6 +199,23 @@ void Tour::Results(CMainWnd& window) {
     const QString name = QString::fromLatin1(CategoryName(category).data(),
                                              static_cast<qsizetype>(CategoryName(category).size()));
     Save(window.grab(), QStringLiteral("result_") + name);
+    // Notes of the Notes app's store: one with a table, a locked one, one in Recently Deleted.
+    if (category == SC::kNotes) {
+      const auto& model = scan.List().model();
+      const std::pair<const char*, const char*> wanted[] = {
+          {"Packing for Lisbon", "result_notes_table"},
+          {"Bank PINs", "result_notes_locked"},
+          {"Old idea", "result_notes_recently_deleted"}};
+      for (const auto& [title, shot] : wanted) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+          if (model.index(row, 1).data().toString() != QLatin1String(title)) continue;
+          page.DataList->setCurrentIndex(model.index(row, 1));
+          Settle();
+          Save(window.grab(), QLatin1String(shot));
+          break;
+        }
+      }
+    }
     if (category == SC::kAppPhotos && scan.List().model().rowCount() > 0) {
       emit page.DataList->doubleClicked(scan.List().model().index(0, 1));
       Settle();

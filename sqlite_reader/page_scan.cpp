@@ -26,11 +26,12 @@ uint64_t LengthWithHeader(const uint8_t* p, uint32_t headerBytes, uint64_t limit
   return total;
 }
 
-// The header test: a one-byte header-size varint `s` whose header is filled by exactly n serial
-// types starting at `p`.
-bool HeaderTest(const uint8_t* p, uint64_t avail, uint64_t s, uint32_t n) {
+// The header test: a header-size varint `s` of `varintBytes` bytes (one, or two for the header
+// of a wide table) whose header is filled by exactly n serial types starting at `p`.
+bool HeaderTest(const uint8_t* p, uint64_t avail, uint64_t s, uint32_t n,
+                uint32_t varintBytes = 1) {
   const uint32_t len = SerialTypesLength(p, avail, n);
-  return len != 0 && s == uint64_t{len} + 1;
+  return len != 0 && s == uint64_t{len} + varintBytes;
 }
 
 // The identifier test of tables whose rows all hold a 36-character identifier (message: its
@@ -97,6 +98,18 @@ uint32_t DamagedCellStarts(const LeafLayout& leaf, uint32_t o, uint32_t n, uint3
     starts[0] = behind + h;
     starts[1] = behind;
     return 2;
+  }
+  // A wide record (a header of 128 bytes or more) with a one-byte row key: the freeblock header
+  // took the payload size, the key and the first byte of the two-byte header-size varint, so
+  // the byte behind it holds that varint's low seven bits.
+  if (page[behind] < 0x80 && behind + 1 < usable) {
+    const uint32_t w = SerialTypesLength(page + behind + 1, usable - behind - 1, n);
+    const uint32_t header = w + 2;
+    if (w != 0 && header >= 0x80 && header < 0x4000 && (header & 0x7f) == page[behind]) {
+      starts[0] = behind + 1;
+      starts[1] = behind;
+      return 2;
+    }
   }
   starts[0] = behind;
   return 1;
@@ -247,8 +260,8 @@ void ScanBehindHighestCell(const LeafLayout& leaf, uint32_t n, std::vector<Propo
     pos += g;
     const uint32_t left = usable - pos;
     if (s != 0 && s <= uint64_t{n} + 5 && s < left && uint64_t{n} + g < left &&
-        HeaderTest(page + pos, left, s, n)) {
-      const uint64_t len = LengthWithHeader(page + pos, static_cast<uint32_t>(s - 1), left);
+        HeaderTest(page + pos, left, s, n, g)) {
+      const uint64_t len = LengthWithHeader(page + pos, static_cast<uint32_t>(s - g), left);
       if (len <= left) out.push_back({pos, RowSource::kUnallocated, Proposal::Form::kRecord});
       pos = static_cast<uint32_t>(std::min<uint64_t>(usable, pos + len));
     }
@@ -285,8 +298,8 @@ void ScanUnallocatedGap(const LeafLayout& leaf, uint32_t n, std::vector<Proposal
     if (d == 0 || s == 0 || s < n || s > uint64_t{n} + 5) continue;
     if (s >= boundary - p || s + d >= boundary - p) continue;
     const uint32_t q = p + d;
-    if (!HeaderTest(page + q, boundary - q, s, n)) continue;
-    const uint64_t len = LengthWithHeader(page + q, static_cast<uint32_t>(s - 1), boundary - q);
+    if (!HeaderTest(page + q, boundary - q, s, n, d)) continue;
+    const uint64_t len = LengthWithHeader(page + q, static_cast<uint32_t>(s - d), boundary - q);
     if (q + len > boundary) continue;
     out.push_back({q, RowSource::kUnallocated, Proposal::Form::kRecord});
     boundary = p;

@@ -11,8 +11,8 @@ std::string U8(std::u16string_view text) {
   return Utf16ToUtf8(text);
 }
 
-const char* YesNo(uint32_t deleted) {
-  return deleted != 0 ? "Yes" : "No";
+const char* YesNo(uint32_t flag) {
+  return flag != 0 ? "Yes" : "No";
 }
 
 std::string AttachmentCell(const ShownAttachments& attachments, size_t i, std::string_view folder) {
@@ -75,11 +75,14 @@ void AddCall(CsvTable& table, const CallEntry& call) {
 }
 
 CsvTable NotesTable() {
-  return CsvTable({"Title", "Date", "Text", "Deleted"});
+  return CsvTable(
+      {"Title", "Date", "Text", "Folder", "Created", "Locked", "Recently deleted", "Deleted"});
 }
 
 void AddNote(CsvTable& table, const NoteEntry& note) {
-  table.Add({U8(note.title), IsoLocalDate(note.date), U8(note.body), YesNo(note.deleted)});
+  table.Add({U8(note.title), IsoLocalDate(note.date), U8(note.body), U8(note.folder),
+             IsoLocalDate(note.created), YesNo(note.locked), YesNo(note.recentlyDeleted),
+             YesNo(note.deleted)});
 }
 
 CsvTable CalendarTable() {

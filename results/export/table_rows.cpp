@@ -53,11 +53,19 @@ std::string CallRow(const CallEntry& call) {
   return row;
 }
 
+std::u16string NoteFolderText(const NoteEntry& note) {
+  static constexpr std::u16string_view kTrash = u"Recently Deleted";
+  if (note.recentlyDeleted == 0 || note.folder == kTrash) return note.folder;
+  return note.folder.empty() ? std::u16string(kTrash)
+                             : note.folder + u"\n" + std::u16string(kTrash);
+}
+
 std::string NoteRow(const NoteEntry& note) {
   std::string row = RowStart(note.deleted);
   Cell(row, note.title);
+  Cell(row, NoteFolderText(note));
   Cell(row, note.date);
-  Cell(row, note.body);
+  Cell(row, note.locked != 0 ? u"Locked" : note.body);
   row += "</tr>\r\n";
   return row;
 }

@@ -16,7 +16,9 @@ namespace qm {
 
 // Name, number, date, "Incoming"/"Outgoing", duration ("Missed"/"Canceled" for 0 seconds).
 std::string CallRow(const CallEntry& call);
-// Title, date, text (line breaks kept).
+// A store note's folder, with "Recently Deleted" added when it lies there or is marked so.
+std::u16string NoteFolderText(const NoteEntry& note);
+// Title, folder, date, text (line breaks kept; "Locked" for a locked note).
 std::string NoteRow(const NoteEntry& note);
 // Title, start, end, "Yes" for an all-day event, place, calendar, notes (line breaks kept).
 std::string CalendarRow(const CalendarEvent& event);

@@ -11,6 +11,7 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/notestore_records.h"
 #include "sqlite_reader/row_decoding.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/table_descriptor.h"
@@ -95,6 +96,16 @@ int decodeCalendarRow(TableContext& table, const RowInput& in, CalendarName& out
 extern const TableDescriptor kLocationTable;
 int decodeLocationRow(TableContext& table, const RowInput& in, CalendarName& out);
 
+// ZICCLOUDSYNCINGOBJECT of NoteStore.sqlite: notes (ZTITLE1, ZFOLDER, ZNOTEDATA, the dates
+// ZCREATIONDATE1 or ZCREATIONDATE3 and ZMODIFICATIONDATE1, ZISPASSWORDPROTECTED,
+// ZMARKEDFORDELETION), folders (ZTITLE2, ZFOLDERTYPE) and tables (ZTYPEUTI, ZIDENTIFIER,
+// ZMERGEABLEDATA1); other objects are dropped.
+extern const TableDescriptor kNoteStoreObjectTable;
+int decodeNoteStoreObjectRow(TableContext& table, const RowInput& in, NoteStoreObject& out);
+// ZICNOTEDATA: ZNOTE (3), ZCRYPTOINITIALIZATIONVECTOR (4), ZDATA (6); kept with data.
+extern const TableDescriptor kNoteStoreDataTable;
+int decodeNoteStoreDataRow(TableContext& table, const RowInput& in, NoteStoreData& out);
+
 inline const TableDecoder<SmsMessage> kMessages{kMessageTable, decodeMessageRow};
 inline const TableDecoder<SmsHandle> kHandles{kHandleTable, decodeHandleRow};
 inline const TableDecoder<SmsAttachment> kAttachments{kAttachmentTable, decodeAttachmentRow};
@@ -114,6 +125,10 @@ inline const TableDecoder<WaMediaItem> kWaMediaItems{kWaMediaItemTable, decodeWa
 inline const TableDecoder<CalendarEvent> kCalendarItems{kCalendarItemTable, decodeCalendarItemRow};
 inline const TableDecoder<CalendarName> kCalendars{kCalendarTable, decodeCalendarRow};
 inline const TableDecoder<CalendarName> kLocations{kLocationTable, decodeLocationRow};
+inline const TableDecoder<NoteStoreObject> kNoteStoreObjects{kNoteStoreObjectTable,
+                                                             decodeNoteStoreObjectRow};
+inline const TableDecoder<NoteStoreData> kNoteStoreDatas{kNoteStoreDataTable,
+                                                         decodeNoteStoreDataRow};
 
 // The columns of `message` other parts look at (the message dump).
 namespace message_column {

@@ -120,6 +120,29 @@ TEST_P(EraScan, ShowsTheDatesTextsAndFilesOfTheGeneration) {
   }
   EXPECT_FALSE(wantedEvents.empty());
   EXPECT_EQ(shownEvents, wantedEvents);
+
+  // The notes of the Notes app's store (iOS 9 on; its home domain on iOS 9, its group domain
+  // later) join the legacy notes, with their folder, locked and Recently Deleted marks.
+  std::multiset<std::string> wantedNotes, shownNotes;
+  const auto noteLine = [](const std::string& title, const std::string& folder,
+                           const std::string& date, const std::string& body, bool locked,
+                           bool trashed) {
+    return title + "|" + folder + "|" + date + "|" + body + "|" + (locked ? "locked" : "") + "|" +
+           (trashed ? "recently deleted" : "");
+  };
+  const json storeNotes = key["expected"].value("notestore", json::array());
+  for (const json& n : storeNotes) {
+    if (!n["deleted"].get<bool>())
+      wantedNotes.insert(noteLine(n["title"], n["folder"], LocalDate(n), n["text"], n["locked"],
+                                  n["recently_deleted"]));
+  }
+  for (const json& n : scan["notes"]) {
+    if (n["deleted"] == 0 && !n["folder"].get<std::string>().empty())
+      shownNotes.insert(noteLine(n["title"], n["folder"], n["date"], n["body"], n["locked"] != 0,
+                                 n["recentlyDeleted"] != 0));
+  }
+  EXPECT_EQ(shownNotes, wantedNotes);
+  EXPECT_EQ(wantedNotes.empty(), std::string(GetParam()) == "ios6");
 }
 
 // Ticking only the calendar reads only the calendar: its events, live and deleted, and nothing

@@ -60,7 +60,7 @@ TEST(Templates, AreStrictHtml5WithTheirPlaceholdersAndNoOutsideResources) {
   }
   EXPECT_EQ(pages[0]["head_cells"],
             json::array({"Name", "Phone Number", "Date", "Type", "Duration"}));
-  EXPECT_EQ(pages[1]["head_cells"], json::array({"Title", "Date", "Notes"}));
+  EXPECT_EQ(pages[1]["head_cells"], json::array({"Title", "Folder", "Date", "Notes"}));
   EXPECT_EQ(pages[2]["head_cells"], json::array({"Name", "Phone Number", "Email", "Address", "URL",
                                                  "Social Profile", "Company"}));
 }
@@ -360,6 +360,14 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
   note.title = u"Shopping <list>";
   note.date = u"2014-01-01 00:00:00";
   note.body = u"milk\neggs & bread";
+  // A locked note of the Notes app's store, thrown away from its folder: its folder says so and
+  // its text is not there to show.
+  NoteEntry locked;
+  locked.title = u"Bank PINs";
+  locked.date = u"2024-01-02 03:04:05";
+  locked.folder = u"Work";
+  locked.locked = 1;
+  locked.recentlyDeleted = 1;
   ContactEntry person;
   person.name = u"O'Brien \"Pat\"";
   person.phones = u"+15551234567\n+15557654321\n+442071234567";
@@ -374,7 +382,7 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
     const char* name;
     std::string rows;
   } docs[] = {{"CallHistory.html", calls},
-              {"Notes.html", NoteRow(note)},
+              {"Notes.html", NoteRow(note) + NoteRow(locked)},
               {"contacts.html", ContactRow(person)}};
   std::vector<std::string> paths;
   for (const Doc& d : docs) {
@@ -394,12 +402,14 @@ TEST(TablePages, CallsNotesAndContactsReadBackCellByCell) {
             }));
   // A deleted record's row is marked as deleted messages are; the others are plain.
   EXPECT_EQ(pages[0]["row_classes"], json::array({"", "", "deleted", ""}));
-  EXPECT_EQ(pages[1]["row_classes"], json::array({""}));
+  EXPECT_EQ(pages[1]["row_classes"], json::array({"", ""}));
   EXPECT_EQ(pages[2]["row_classes"], json::array({"deleted"}));
   for (const char* name : {"CallHistory.html", "Notes.html", "contacts.html"})
     EXPECT_NE(ReadFile(SourceTemplate(name)).find("tr.deleted"), std::string::npos) << name;
-  EXPECT_EQ(pages[1]["rows"],
-            json::array({{"Shopping <list>", "2014-01-01 00:00:00", "milk\neggs & bread"}}));
+  EXPECT_EQ(
+      pages[1]["rows"],
+      json::array({{"Shopping <list>", "", "2014-01-01 00:00:00", "milk\neggs & bread"},
+                   {"Bank PINs", "Work\nRecently Deleted", "2024-01-02 03:04:05", "Locked"}}));
   EXPECT_EQ(pages[2]["rows"],
             json::array(
                 {{"O'Brien \"Pat\"", "+15551234567\n+15557654321\n+442071234567", "pat@example.com",

@@ -26,6 +26,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/notestore_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "tests/extract/fixtures.h"
 
@@ -114,10 +115,11 @@ std::string CutAt(const std::string& jid) {
   return jid.substr(0, jid.find('@'));
 }
 
-// The pages the reader searches for deleted rows of `table`, zero-based: those of the table's own
-// b-tree and overflow chains, as the SQLite library's page statistics name them, and the leaves of
-// the free list. A free-list trunk page is not among them (its header is gone), nor a page a later
-// table took over, though either may still hold old rows.
+// The pages the reader searches for deleted rows of `table`, zero-based: the leaves and overflow
+// pages of the table's own b-tree, as the SQLite library's page statistics name them, and the
+// leaves of the free list. An interior page holds no rows (the old bytes a leaf left on the root
+// page when it split are not searched). A free-list trunk page is not among them (its header is
+// gone), nor a page a later table took over, though either may still hold old rows.
 std::set<size_t> SearchedPages(const std::string& path, const std::string& file,
                                const std::string& table) {
   std::set<size_t> pages;
@@ -125,8 +127,10 @@ std::set<size_t> SearchedPages(const std::string& path, const std::string& file,
   sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db,
                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   sqlite3_stmt* st = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?", -1, &st, nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype != 'internal'",
+                         -1, &st, nullptr),
+      SQLITE_OK);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW)
     pages.insert(static_cast<size_t>(sqlite3_column_int64(st, 0)) - 1);
@@ -338,6 +342,60 @@ void CompareNotes(const std::string& era, const EraBackup& b) {
   Check(era, "notes", c);
 }
 
+std::string StoreNoteLine(const std::string& title, const std::string& folder,
+                          const std::string& created, const std::string& modified,
+                          const std::string& text, bool locked, bool recentlyDeleted) {
+  return title + "|" + folder + "|" + created + "|" + modified + "|" + text + "|" +
+         (locked ? "locked" : "") + "|" + (recentlyDeleted ? "recently deleted" : "");
+}
+
+// The notes of NoteStore.sqlite. A deleted note lost its note row and its body row, each of
+// which may survive: the reader gives the note with its body when both do, the note without a
+// body when only its row does, and the body alone (titled by its first line) when only that does.
+// A note row is wide (150 to 200 columns), so its record header often goes where its body
+// survives: the intact test of the key (body pieces) does not tell it will come back, and the
+// check asks instead that some deleted note comes back whole and nothing comes back unasked.
+void CompareNoteStore(const std::string& era, const EraBackup& b) {
+  if (!b.Has("notestore")) return;
+  Comparison c;
+  std::multiset<std::string> whole;
+  size_t locked = 0, trashed = 0;
+  for (const json& r : b.Expected("notestore")) {
+    const std::string title = Str(r["title"]), text = Str(r["text"]), folder = Str(r["folder"]);
+    const std::string created = U8(DateText1970(r["created_unix"].get<int64_t>()));
+    const bool isLocked = r["locked"].get<bool>(), isTrashed = r["recently_deleted"].get<bool>();
+    const std::string full =
+        StoreNoteLine(title, folder, created, Date(r), text, isLocked, isTrashed);
+    if (!Deleted(r)) {
+      c.Expect(r, full, false);
+      locked += isLocked;
+      trashed += isTrashed;
+      continue;
+    }
+    whole.insert(full);
+    c.expectedDeleted.insert(full);
+    c.expectedDeleted.insert(
+        StoreNoteLine(title, folder, created, Date(r), "", isLocked, isTrashed));
+    c.expectedDeleted.insert(StoreNoteLine(title, "", "", "", text, false, false));
+  }
+  std::vector<NoteEntry> notes;
+  size_t unreadable = 0;
+  ASSERT_EQ(extractNoteStore(b.Path("notestore"), notes, nullptr, &unreadable), 0);
+  EXPECT_EQ(unreadable, 0u) << era;
+  for (const NoteEntry& n : notes) {
+    c.Found(n.deleted, StoreNoteLine(U8(n.title), U8(n.folder), U8(n.created), U8(n.date),
+                                     U8(n.body), n.locked != 0, n.recentlyDeleted != 0));
+  }
+  EXPECT_EQ(locked, 1u) << era;
+  EXPECT_EQ(trashed, 2u) << era;
+  EXPECT_GE(c.Recovered(whole), 1u) << era << ": no deleted note came back whole";
+  Check(era, "notestore", c);
+  Table()[era]["notestore"] =
+      std::to_string(c.expectedLive.size()) + " / " + std::to_string(c.foundLive.size()) + " / " +
+      std::to_string(c.Recovered(whole)) + " whole of " + std::to_string(whole.size()) + " (" +
+      std::to_string(c.foundDeleted.size()) + " deleted records found)";
+}
+
 // An all-day event's day: the UTC date of its midnight, shown the same in every zone.
 std::string Day(int64_t unix) {
   const time_t t = static_cast<time_t>(unix);
@@ -425,6 +483,7 @@ TEST_P(Eras, EveryCategoryGivesTheRecordsTheAnswerKeyExpects) {
   CompareNotes(name, b);
   CompareWhatsApp(name, b);
   CompareCalendar(name, b);
+  CompareNoteStore(name, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Eras,

@@ -161,12 +161,18 @@ TEST_F(ResultListTest, TextCategoriesShowTheirColumns) {
   contact.phones = u"+1 555 0100\n+1 555 0199";
   contact.email = u"ana@example.org";
   r.contacts = {contact};
-  NoteEntry live, gone;
+  NoteEntry live, gone, locked;
   live.title = u"Shopping";
+  live.folder = u"Home";
   live.body = u"milk\neggs";
   gone.deleted = 1;
   gone.title = u"Old";
-  r.notes = {live, gone};
+  // A locked note of the Notes app's store, in Recently Deleted.
+  locked.title = u"PINs";
+  locked.folder = u"Work";
+  locked.locked = 1;
+  locked.recentlyDeleted = 1;
+  r.notes = {live, gone, locked};
   SmsMessage first, last;
   first.handleId = last.handleId = 4;
   first.deleted = 1;
@@ -184,9 +190,12 @@ TEST_F(ResultListTest, TextCategoriesShowTheirColumns) {
   EXPECT_EQ(model().data(model().index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
 
   list->Fill(SC::kNotes, false);
-  ASSERT_EQ(model().rowCount(), 2);
+  ASSERT_EQ(model().rowCount(), 3);
   EXPECT_EQ(Cell(0, 1), QStringLiteral("Old"));  // deleted first
-  EXPECT_EQ(Cell(1, 3), QStringLiteral("milk eggs"));
+  EXPECT_EQ(Cell(1, 2), QStringLiteral("Home"));
+  EXPECT_EQ(Cell(1, 4), QStringLiteral("milk eggs"));
+  EXPECT_EQ(Cell(2, 2), QStringLiteral("Recently Deleted"));
+  EXPECT_EQ(Cell(2, 4), QStringLiteral("Locked"));
 
   // One row per conversation: its last message, deleted when any message of it is.
   list->Fill(SC::kMessages, false);

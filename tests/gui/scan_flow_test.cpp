@@ -178,7 +178,7 @@ TEST_P(PlainScanTest, TheFinishedPageShowsWhatTheBackupHolds) {
   const std::map<SC, int> columns = {
       {SC::kCameraRoll, 2}, {SC::kPhotoStream, 2},        {SC::kAppPhotos, 2},
       {SC::kAppVideos, 2},  {SC::kMessages, 4},           {SC::kMessageAttachments, 2},
-      {SC::kContacts, 5},   {SC::kCallHistory, 6},        {SC::kNotes, 3},
+      {SC::kContacts, 5},   {SC::kCallHistory, 6},        {SC::kNotes, 4},
       {SC::kWhatsApp, 3},   {SC::kWhatsAppAttachments, 2}};
   for (const auto& [category, texts] : columns) {
     SCOPED_TRACE(static_cast<int>(category));

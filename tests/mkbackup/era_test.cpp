@@ -169,6 +169,11 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
                            : "device/whatsapp_chatstorage_2023.sql"};
   // iOS 13 and later: the two tables of the iOS 14 file in place of iOS 8's (LaterCalendarTable).
   files["calendar"] = {"device/calendar_ios8.sql"};
+  // The Notes app's store from iOS 9 on, in the layout of its phone generation.
+  if (era != "ios6")
+    files["notestore"] = {era == "ios14"   ? "device/notestore_ios14.sql"
+                          : era == "ios17" ? "device/notestore_ios17.sql"
+                                           : "device/notestore_older.sql"};
   return files;
 }
 

@@ -51,6 +51,10 @@ std::vector<Era> MakeEras() {
   e.callAddressBlob = true;
   e.notesSchema = "notes_ios8";
   e.noteColumns = 20;
+  // The new Notes app beside the old database; this phone keeps it in the home domain.
+  e.noteStoreSchema = "notestore_older";
+  e.noteStoreDomain = "HomeDomain";
+  e.noteStorePath = "Library/Notes/NoteStore.sqlite";
   eras.push_back(e);
 
   // iOS 10: Manifest.db, the 26-column search table, archived bodies beside the text, no
@@ -74,6 +78,8 @@ std::vector<Era> MakeEras() {
   e.whatsAppDomain = kWhatsAppGroupDomain;
   e.whatsAppStore = "ChatStorage.sqlite";
   e.whatsAppMediaRoot = "Message/";
+  e.noteStoreDomain = kNotesGroupDomain;
+  e.noteStorePath = "NoteStore.sqlite";
   eras.push_back(e);
 
   // iOS 13: nanosecond dates in the 68-column message table, the phone's own sms.db triggers,
@@ -105,6 +111,7 @@ std::vector<Era> MakeEras() {
   e.messageColumns = 74;
   e.callSchema = "callhistory_ios14";
   e.callColumns = 25;
+  e.noteStoreSchema = "notestore_ios14";
   eras.push_back(e);
 
   // iOS 17: 84-column messages whose text mostly lives only in the archive, the 30-column call
@@ -121,6 +128,8 @@ std::vector<Era> MakeEras() {
   e.callSchema = "callhistory_ios17";
   e.callColumns = 30;
   e.callAddressBlob = false;
+  e.noteStoreSchema = "notestore_ios17";
+  e.creationDate3 = true;
   eras.push_back(e);
   return eras;
 }

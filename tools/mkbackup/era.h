@@ -54,6 +54,13 @@ struct Era {
   // Calendar.sqlitedb: the embedded schema; empty when the era has none.
   std::string calendarSchema;
 
+  // NoteStore.sqlite (the Notes app from iOS 9 on): schema, where it sits, and whether a note's
+  // creation date is in ZCREATIONDATE3 (iOS 15 on) rather than ZCREATIONDATE1.
+  std::string noteStoreSchema;
+  std::string noteStoreDomain;
+  std::string noteStorePath;
+  bool creationDate3 = false;
+
   // WhatsApp: schema, domain, the chat store's path and the folder its media paths are
   // relative to.
   std::string whatsAppSchema;
@@ -72,6 +79,7 @@ const std::vector<std::string>& EraNames();
 // ios6 era writes it on request (`--addressbook abperson`).
 inline constexpr const char* kAddressBookWithoutSearch = "addressbook_ios5";
 
+inline constexpr const char* kNotesGroupDomain = "AppDomainGroup-group.com.apple.notes";
 inline constexpr const char* kWhatsAppAppDomain = "AppDomain-net.whatsapp.WhatsApp";
 inline constexpr const char* kWhatsAppGroupDomain =
     "AppDomainGroup-group.net.whatsapp.WhatsApp.shared";

@@ -141,6 +141,7 @@ void Generate(const Options& options) {
       WriteEraNotes(ctx);
       WriteEraWhatsApp(ctx);
       WriteEraCalendar(ctx);
+      WriteEraNoteStore(ctx);
     } else {
       ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
       WriteSmsDatabase(ctx);
