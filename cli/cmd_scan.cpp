@@ -89,6 +89,13 @@ json EventJson(const CalendarEvent& e) {
           {"calendar", Text(e.calendar)}, {"notes", Text(e.notes)}};
 }
 
+json BookmarkJson(const SafariBookmark& b) {
+  return {{"deleted", b.deleted},
+          {"title", Text(b.title)},
+          {"url", Text(b.url)},
+          {"folder", Text(b.folder)}};
+}
+
 json WaJson(const WaMessage& m) {
   return {{"deleted", m.deleted},
           {"isFromMe", m.isFromMe},
@@ -204,6 +211,8 @@ void WriteCategory(JsonWriter& out, const ScanResults& r, ScanCategory c) {
       return WriteList(out, r.whatsAppAttachments, MediaJson);
     case ScanCategory::kCalendar:
       return WriteList(out, r.calendar, EventJson);
+    case ScanCategory::kSafariBookmark:
+      return WriteList(out, r.safariBookmarks, BookmarkJson);
     default:
       out.Raw("[]");
   }

@@ -53,9 +53,10 @@ constexpr CategoryInfo kTable[] = {
     {SC::kCalendar, Step::kCalendar, "calendar", "OptCalendar", "NodeCalendar",
      "Calendar (0)", Root::kMessages, true,
      "Calendar", "events", "Calendar", {kCalendarFileId}, 12},
-    {SC::kSafariBookmark, Step::kNone, "safari_bookmark", "SafariBookmark", "NodeSafariBookmark",
-     "Safari Bookmark (0)", Root::kMessages, false,
-     "Safari Bookmark", "", "", {}, 0},
+    {SC::kSafariBookmark, Step::kSafariBookmarks, "safari_bookmarks", "SafariBookmark",
+     "NodeSafariBookmark", "Safari Bookmark (0)", Root::kMessages, true,
+     "Safari Bookmarks", "bookmarks", "Safari Bookmarks",
+     {kSafariBookmarksFileId, kSafariAppBookmarksFileId}, 13},
 };
 // clang-format on
 static_assert(std::size(kTable) == kScanCategoryCount);

@@ -26,6 +26,7 @@ enum class ScanStep : uint8_t {
   kWhatsApp,
   kWhatsAppAttachments,
   kCalendar,
+  kSafariBookmarks,
   kNone,  // offered on the category page, not scanned
 };
 

@@ -17,6 +17,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/safari_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 
 namespace qm {
@@ -114,6 +115,20 @@ int BackupEngine::ScanCalendar(CalendarList& events) {
   InsideFile file;
   const int rc = extractCalendar(ReaderPath(path, file), events);
   NoteRefused(ScanCategory::kCalendar, path, file);
+  return FinishDatabaseCategory(rc);
+}
+
+int BackupEngine::ScanSafariBookmarks(BookmarkList& bookmarks) {
+  bookmarks.clear();
+  // A backup without Safari's bookmarks holds none, which is no failure.
+  const std::string path = DatabasePath(ScanCategory::kSafariBookmark);
+  if (path.empty() || !EntryExists(path)) return FinishDatabaseCategory(kOk);
+  InsideFile file;
+  const std::string read = ReaderPath(path, file);
+  DamageList found;
+  const int rc = extractSafariBookmarks(read, bookmarks, &found);
+  NoteRefused(ScanCategory::kSafariBookmark, path, file);
+  NoteDamage(ScanCategory::kSafariBookmark, found, {{read, path}});
   return FinishDatabaseCategory(rc);
 }
 

@@ -14,6 +14,11 @@ inline constexpr std::string_view kCallHistoryStoreFileId =
     "5a4935c78a5255723f707230a451d79c540d2741";
 inline constexpr std::string_view kCallHistoryDbFileId = "2b2b0084a1bc3a5ac8c27afdf14afb42c61a19ca";
 inline constexpr std::string_view kCalendarFileId = "2041457d5fe04d39d0ab481178355df6781e6858";
+inline constexpr std::string_view kSafariBookmarksFileId =
+    "d1f062e2da26192a6625d968274bfda8d07821e4";
+// Where a phone whose Safari keeps its data in the app's own domain has the same database.
+inline constexpr std::string_view kSafariAppBookmarksFileId =
+    "e3d0f7da3fe3ae70e554b0a576356bcd3e86252b";
 
 struct FixedFile {
   std::string_view fileId;
@@ -27,6 +32,8 @@ inline constexpr FixedFile kFixedFiles[] = {
     {kCallHistoryStoreFileId, "HomeDomain-Library/CallHistoryDB/CallHistory.storedata"},
     {kCallHistoryDbFileId, "WirelessDomain-Library/CallHistory/call_history.db"},
     {kCalendarFileId, "HomeDomain-Library/Calendar/Calendar.sqlitedb"},
+    {kSafariBookmarksFileId, "HomeDomain-Library/Safari/Bookmarks.db"},
+    {kSafariAppBookmarksFileId, "AppDomain-com.apple.mobilesafari-Library/Safari/Bookmarks.db"},
 };
 
 }  // namespace qm

@@ -61,6 +61,11 @@ class IPhoneRecoveryParse {
     events.clear();
     return 0;
   }
+  // Safari's bookmarks; a source without them finds none.
+  virtual int ScanSafariBookmarks(BookmarkList& bookmarks) {
+    bookmarks.clear();
+    return 0;
+  }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -101,6 +106,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
   SkippedFiles Skipped() const override;
   CategoryDamage Damage() const override;
   int ScanCalendar(CalendarList& events) override;
+  int ScanSafariBookmarks(BookmarkList& bookmarks) override;
 
  private:
   BackupEngine* engine_ = nullptr;

@@ -47,6 +47,10 @@ constexpr StepRun kStepRuns[] = {
      }},
     {ScanStep::kCalendar,
      [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanCalendar(r.calendar); }},
+    {ScanStep::kSafariBookmarks,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       return s.ScanSafariBookmarks(r.safariBookmarks);
+     }},
 };
 
 class Worker {

@@ -135,6 +135,9 @@ void CPreviewVrtWnd::ShowRecord(ResultSet& results, ScanCategory category, ListL
       PreviewMedia(file.path, file.name);
       return;
     }
+    case SC::kSafariBookmark:
+      ShowBookmark(c.safariBookmarks[record]);
+      return;
     case SC::kNotes:
       ShowNote(c.notes[record]);
       return;

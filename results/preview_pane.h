@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shell/base_vrt_wnd.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/whatsapp_records.h"
 
@@ -44,6 +46,12 @@ inline constexpr int kPictureRetries = 6;
 // A blank line in a message makes its bubble this much taller.
 inline constexpr int kBlankLineHeight = 30;
 
+// One line of a record's text card: the list column that names it and its value.
+struct RecordField {
+  ColumnId column;
+  QString value;
+};
+
 class CPreviewVrtWnd : public CBaseVrtWnd {
   Q_OBJECT
 
@@ -64,6 +72,9 @@ class CPreviewVrtWnd : public CBaseVrtWnd {
 
   void ShowNote(const NoteEntry& note);
   void ShowContact(const ContactEntry& contact);
+  // A record as a card of its fields (empty ones left out), in the deleted colour when deleted.
+  void ShowFields(std::span<const RecordField> fields, bool deleted);
+  void ShowBookmark(const SafariBookmark& bookmark);
   void ShowConversation(const std::vector<SmsMessage>& messages);
   void ShowChat(const std::vector<WaMessage>& messages);
   // A media file of the backup: prepared (copied out) unless it is the one shown last, then 1027.

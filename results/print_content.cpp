@@ -63,6 +63,14 @@ void NoteBlock(std::string& out, const NoteEntry& n) {
   out += "</div>\r\n";
 }
 
+void BookmarkBlock(std::string& out, const SafariBookmark& b) {
+  out += "<div>\r\n";
+  Line(out, "Title:", Text(b.title));
+  Line(out, "URL:", Text(b.url));
+  Line(out, "Folder:", Text(b.folder));
+  out += "</div>\r\n";
+}
+
 void ChatBlock(std::string& out, const WaMessage& row, const std::vector<WaMessage>& messages) {
   out += "<div>\r\n";
   Line(out, "Chats:", Text(row.chatTitle));
@@ -110,6 +118,9 @@ int BuildPrintContent(const ResultSet& results, ScanCategory category, bool dele
     case SC::kCallHistory:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { CallBlock(out, c.callHistory[i]); });
+    case SC::kSafariBookmark:
+      return EachChecked(results, category, deletedOnly, cancel,
+                         [&](size_t i) { BookmarkBlock(out, c.safariBookmarks[i]); });
     case SC::kNotes:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { NoteBlock(out, c.notes[i]); });

@@ -36,6 +36,9 @@ constexpr ColumnSpec kEvents[] = {{C::kTitle, 160, S::kLeft},
                                   {C::kLocation, 160, S::kLeft},
                                   {C::kCalendar, 0, S::kCentred}};
 
+constexpr ColumnSpec kBookmarks[] = {
+    {C::kTitle, 200, S::kLeft}, {C::kUrl, 260, S::kLeft}, {C::kFolderPath, 0, S::kLeft}};
+
 struct ColumnText {
   const char* key;
   const char* text;
@@ -65,6 +68,8 @@ constexpr ColumnText kColumnTexts[kColumnIdCount] = {
     {"ColEnd", "End"},
     {"ColLocation", "Location"},
     {"ColCalendar", "Calendar"},
+    {"ColUrl", "URL"},
+    {"ColFolderPath", "Folder"},
 };
 
 }  // namespace
@@ -84,6 +89,8 @@ std::span<const ColumnSpec> ColumnsOf(ScanCategory category, ListLevel level) {
       return kWhatsApp;
     case SC::kCalendar:
       return kEvents;
+    case SC::kSafariBookmark:
+      return kBookmarks;
     case SC::kCameraRoll:
     case SC::kPhotoStream:
       return kMedia;

@@ -37,8 +37,10 @@ enum class ColumnId {
   kEnd,
   kLocation,
   kCalendar,
+  kUrl,
+  kFolderPath,
 };
-inline constexpr size_t kColumnIdCount = 24;
+inline constexpr size_t kColumnIdCount = 26;
 
 // How a cell's text sits: left-aligned, or centred (the list's own alignment is centred too).
 enum class CellStyle { kLeft, kCentred };

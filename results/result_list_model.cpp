@@ -144,7 +144,7 @@ void ResultListModel::SetTexts(const ResultTexts& texts) {
 bool ResultListModel::TextCategory() const {
   return category_ == SC::kMessages || category_ == SC::kContacts ||
          category_ == SC::kCallHistory || category_ == SC::kNotes || category_ == SC::kWhatsApp ||
-         category_ == SC::kCalendar;
+         category_ == SC::kCalendar || category_ == SC::kSafariBookmark;
 }
 
 QString ResultListModel::WidestText(ColumnId column) const {
@@ -265,6 +265,12 @@ QString ResultListModel::Text(size_t record, ColumnId column) const {
     return FormatSize(f.size);
   }
   switch (category_) {
+    case SC::kSafariBookmark: {
+      const SafariBookmark& b = r.safariBookmarks[record];
+      if (column == CI::kTitle) return OneLine(b.title);
+      if (column == CI::kUrl) return OneLine(b.url);
+      return OneLine(b.folder);
+    }
     case SC::kCalendar: {
       const CalendarEvent& e = r.calendar[record];
       if (column == CI::kTitle) return OneLine(e.title);

@@ -85,6 +85,14 @@ void ResultSet::Publish(ScanCategory category) {
       t.deleted = CountDeleted(events);
       break;
     }
+    case SC::kSafariBookmark:
+      // Folder by folder, deleted first; each folder keeps the phone's order.
+      std::stable_sort(
+          results_.safariBookmarks.begin(), results_.safariBookmarks.end(),
+          [](const SafariBookmark& a, const SafariBookmark& b) { return a.folder < b.folder; });
+      DeletedFirst(results_.safariBookmarks);
+      t.deleted = CountDeleted(results_.safariBookmarks);
+      break;
     case SC::kAppPhotos:
       BuildGroups(category, results_.appPhotos);
       break;
@@ -151,6 +159,8 @@ size_t ResultSet::Count(ScanCategory category) const {
       return results_.whatsAppAttachments.size();
     case SC::kCalendar:
       return results_.calendar.size();
+    case SC::kSafariBookmark:
+      return results_.safariBookmarks.size();
     default:
       return 0;
   }
@@ -174,6 +184,8 @@ bool ResultSet::IsDeleted(ScanCategory category, size_t i) const {
       return chats_[i].deleted != 0;
     case SC::kCalendar:
       return results_.calendar[i].deleted != 0;
+    case SC::kSafariBookmark:
+      return results_.safariBookmarks[i].deleted != 0;
     default:
       return false;  // files carry no deleted mark
   }
@@ -326,6 +338,9 @@ void ResultSet::FillSelection(SelectionState& selection) const {
           break;
         case SC::kCalendar:
           selection.Add(results_.calendar[i]);
+          break;
+        case SC::kSafariBookmark:
+          selection.Add(results_.safariBookmarks[i]);
           break;
         default:
           break;

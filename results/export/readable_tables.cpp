@@ -95,6 +95,14 @@ void AddEvent(CsvTable& table, const CalendarEvent& event) {
              U8(event.location), U8(event.calendar), U8(event.notes), YesNo(event.deleted)});
 }
 
+CsvTable SafariBookmarksTable() {
+  return CsvTable({"Title", "URL", "Folder", "Deleted"});
+}
+
+void AddBookmark(CsvTable& table, const SafariBookmark& bookmark) {
+  table.Add({U8(bookmark.title), U8(bookmark.url), U8(bookmark.folder), YesNo(bookmark.deleted)});
+}
+
 CsvTable ContactsTable() {
   return CsvTable(
       {"Name", "Phone numbers", "Email", "Address", "URL", "Social profile", "Company", "Deleted"});

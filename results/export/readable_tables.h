@@ -14,6 +14,7 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/safari_records.h"
 
 namespace qm {
 
@@ -37,6 +38,10 @@ void AddNote(CsvTable& table, const NoteEntry& note);
 // "No" for all-day, place, calendar, notes, deleted.
 CsvTable CalendarTable();
 void AddEvent(CsvTable& table, const CalendarEvent& event);
+
+// Title, URL, folder path, deleted.
+CsvTable SafariBookmarksTable();
+void AddBookmark(CsvTable& table, const SafariBookmark& bookmark);
 
 CsvTable ContactsTable();
 void AddContact(CsvTable& table, const ContactEntry& contact);

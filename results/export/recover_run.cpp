@@ -40,6 +40,7 @@ constexpr TemplateSpec kTemplates[] = {
     {"Sms.html", u"iPhone's Messages of "},
     {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
     {"Calendar.html", u"iPhone's Calendar of "},
+    {"SafariBookmarks.html", u"iPhone's Safari Bookmarks of "},
     {"Index.html", u"Export of "},
 };
 
@@ -55,7 +56,8 @@ constexpr const char* kTopFolders[] = {"Camera Roll",
                                        "Message Attachments",
                                        "WhatsApp Message",
                                        "WhatsApp Attachments",
-                                       "Calendar"};
+                                       "Calendar",
+                                       "Safari Bookmarks"};
 
 std::string StampOf(std::time_t when) {
   std::tm local{};
@@ -352,6 +354,13 @@ void RecoverRun::RunItem(const ItemState& state) {
         AddTableRow(kCalendarDoc, CalendarRow(**e));
         AddEvent(calendarTable_, **e);
         ++((*e)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
+      break;
+    case ItemKind::kSafariBookmarks:
+      if (const auto* b = std::get_if<const SafariBookmark*>(&record); b && *b) {
+        AddTableRow(kSafariDoc, BookmarkRow(**b));
+        AddBookmark(safariTable_, **b);
+        ++((*b)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
       }
       break;
     case ItemKind::kNotes:

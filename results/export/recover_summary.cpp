@@ -40,6 +40,11 @@ std::string RecoverRun::DocumentPath(Doc doc) {
       MakeDirectories(KindFolder(ItemKind::kCalendar));
       path = UniquePath(KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_, ".html");
       break;
+    case kSafariDoc:
+      MakeDirectories(KindFolder(ItemKind::kSafariBookmarks));
+      path =
+          UniquePath(KindFolder(ItemKind::kSafariBookmarks), "SafariBookmarks_" + stamp_, ".html");
+      break;
     case kContactsDoc:
       MakeDirectories(KindFolder(ItemKind::kContacts));
       contactsFolder_ = UniquePath(KindFolder(ItemKind::kContacts), stamp_, "");
@@ -99,7 +104,8 @@ void RecoverRun::WriteDocuments() {
   constexpr TableDoc kTableDocs[] = {{kCallsDoc, ItemKind::kCallHistory, "All calls"},
                                      {kNotesDoc, ItemKind::kNotes, "All notes"},
                                      {kContactsDoc, ItemKind::kContacts, "All contacts"},
-                                     {kCalendarDoc, ItemKind::kCalendar, "All events"}};
+                                     {kCalendarDoc, ItemKind::kCalendar, "All events"},
+                                     {kSafariDoc, ItemKind::kSafariBookmarks, "All bookmarks"}};
   for (const auto& [doc, kind, entry] : kTableDocs) {
     if (bodies_[doc].empty()) continue;
     Tally& tally = tallies_[static_cast<int>(kind)];
@@ -138,6 +144,8 @@ void RecoverRun::WriteReadableTables() {
        "All chats"},
       {ItemKind::kCalendar, calendarTable_, KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_,
        "All events"},
+      {ItemKind::kSafariBookmarks, safariTable_, KindFolder(ItemKind::kSafariBookmarks),
+       "SafariBookmarks_" + stamp_, "All bookmarks"},
   };
   for (const Table& t : tables) {
     if (t.table.records() == 0 || t.folder.empty() || cancelled_) continue;

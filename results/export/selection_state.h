@@ -30,9 +30,10 @@ enum class ItemKind : int32_t {
   kNotes = 9,
   kWhatsApp = 10,  // one chat
   kWhatsAppAttachments = 11,
-  kCalendar = 12,  // one event
+  kCalendar = 12,         // one event
+  kSafariBookmarks = 13,  // one bookmark
 };
-inline constexpr int32_t kItemKindCount = 12;
+inline constexpr int32_t kItemKindCount = 13;
 
 // Smallest size an item is counted with in the selection's statistics.
 inline constexpr uint64_t kMinItemSize = 1024;
@@ -42,7 +43,7 @@ inline constexpr uint64_t kMinItemSize = 1024;
 using ItemRecord =
     std::variant<std::monostate, const MediaFile*, const AttachmentFile*, const AppMediaFile*,
                  const AppMediaList*, const SmsMessage*, const ContactEntry*, const CallEntry*,
-                 const NoteEntry*, const WaMessage*, const CalendarEvent*>;
+                 const NoteEntry*, const WaMessage*, const CalendarEvent*, const SafariBookmark*>;
 
 struct ItemState {
   int32_t group = 0;     // non-zero for an application folder
@@ -72,6 +73,7 @@ class SelectionState {
   ItemState& Add(const NoteEntry& note);
   ItemState& Add(const WaMessage& chatRow);
   ItemState& Add(const CalendarEvent& event);
+  ItemState& Add(const SafariBookmark& bookmark);
 
   ItemState* Find(const void* record);
   const ItemState* Find(const void* record) const;

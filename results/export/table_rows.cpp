@@ -75,6 +75,15 @@ std::string CalendarRow(const CalendarEvent& event) {
   return row;
 }
 
+std::string BookmarkRow(const SafariBookmark& bookmark) {
+  std::string row = RowStart(bookmark.deleted);
+  Cell(row, bookmark.title);
+  Cell(row, bookmark.url);
+  Cell(row, bookmark.folder);
+  row += "</tr>\r\n";
+  return row;
+}
+
 std::string ContactRow(const ContactEntry& contact) {
   std::string row = RowStart(contact.deleted);
   Cell(row, contact.name);

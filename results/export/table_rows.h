@@ -11,6 +11,7 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/safari_records.h"
 
 namespace qm {
 
@@ -20,6 +21,8 @@ std::string CallRow(const CallEntry& call);
 std::string NoteRow(const NoteEntry& note);
 // Title, start, end, "Yes" for an all-day event, place, calendar, notes (line breaks kept).
 std::string CalendarRow(const CalendarEvent& event);
+// Title, URL, folder path.
+std::string BookmarkRow(const SafariBookmark& bookmark);
 // Name, phone numbers one per line, e-mail, address, URL, social profile, company.
 std::string ContactRow(const ContactEntry& contact);
 

@@ -12,6 +12,7 @@
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/table_descriptor.h"
 #include "sqlite_reader/whatsapp_records.h"
@@ -95,6 +96,11 @@ int decodeCalendarRow(TableContext& table, const RowInput& in, CalendarName& out
 extern const TableDescriptor kLocationTable;
 int decodeLocationRow(TableContext& table, const RowInput& in, CalendarName& out);
 
+// bookmarks (Safari): parent (2), type (3: 0 bookmark, 1 folder), title (4), url (5), deleted
+// (19, a deletion the phone has not synced yet); kept with a title or a URL.
+extern const TableDescriptor kBookmarksTable;
+int decodeBookmarkRow(TableContext& table, const RowInput& in, SafariBookmark& out);
+
 inline const TableDecoder<SmsMessage> kMessages{kMessageTable, decodeMessageRow};
 inline const TableDecoder<SmsHandle> kHandles{kHandleTable, decodeHandleRow};
 inline const TableDecoder<SmsAttachment> kAttachments{kAttachmentTable, decodeAttachmentRow};
@@ -114,6 +120,7 @@ inline const TableDecoder<WaMediaItem> kWaMediaItems{kWaMediaItemTable, decodeWa
 inline const TableDecoder<CalendarEvent> kCalendarItems{kCalendarItemTable, decodeCalendarItemRow};
 inline const TableDecoder<CalendarName> kCalendars{kCalendarTable, decodeCalendarRow};
 inline const TableDecoder<CalendarName> kLocations{kLocationTable, decodeLocationRow};
+inline const TableDecoder<SafariBookmark> kBookmarks{kBookmarksTable, decodeBookmarkRow};
 
 // The columns of `message` other parts look at (the message dump).
 namespace message_column {

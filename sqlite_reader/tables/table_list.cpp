@@ -10,7 +10,7 @@ std::span<const TableDescriptor* const> AllTables() {
       &kContactTable,   &kPersonTable,   &kMultiValueTable,  &kCallRecordTable,
       &kCallTable,      &kNoteTable,     &kNoteBodyTable,    &kWaMessageTable,
       &kWaSessionTable, &kWaMemberTable, &kWaMediaItemTable, &kCalendarItemTable,
-      &kCalendarTable,  &kLocationTable,
+      &kCalendarTable,  &kLocationTable, &kBookmarksTable,
   };
   return kTables;
 }

@@ -26,6 +26,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/safari_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "tests/extract/fixtures.h"
 
@@ -380,6 +381,23 @@ void CompareCalendar(const std::string& era, const EraBackup& b) {
   Check(era, "calendar", c);
 }
 
+// Bookmarks, live and recovered, with the folder path the live folder rows give them.
+void CompareSafari(const std::string& era, const EraBackup& b) {
+  if (!b.Has("safari_bookmarks")) return;
+  Comparison c;
+  for (const json& r : b.Expected("safari_bookmarks")) {
+    c.Expect(r, Str(r["title"]) + "|" + Str(r["url"]) + "|" + Str(r["folder"]),
+             Searchable(b, "safari_bookmarks", "bookmarks", r["row_id"].get<int64_t>()));
+  }
+  std::vector<SafariBookmark> bookmarks;
+  ASSERT_EQ(extractSafariBookmarks(b.Path("safari_bookmarks"), bookmarks), 0);
+  for (const SafariBookmark& m : bookmarks)
+    c.Found(m.deleted, U8(m.title) + "|" + U8(m.url) + "|" + U8(m.folder));
+  EXPECT_FALSE(c.expectedLive.empty()) << era;
+  EXPECT_FALSE(c.intactDeleted.empty()) << era;
+  Check(era, "safari_bookmarks", c);
+}
+
 std::string WhatsAppLine(uint32_t fromMe, int32_t session, const std::string& date,
                          const std::string& sender, const std::string& senderId,
                          const std::string& text, const std::string& chat) {
@@ -425,6 +443,7 @@ TEST_P(Eras, EveryCategoryGivesTheRecordsTheAnswerKeyExpects) {
   CompareNotes(name, b);
   CompareWhatsApp(name, b);
   CompareCalendar(name, b);
+  CompareSafari(name, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Eras,

@@ -126,6 +126,30 @@ TEST(PrintContent, ContactsNotesAndChats) {
             "</div>\r\n");
 }
 
+// Records of named fields print one line per field, escaped; the deleted filter keeps the
+// recovered ones only.
+TEST(PrintContent, BookmarksByTheDeletedFilter) {
+  ResultSet results;
+  SafariBookmark live, gone;
+  live.title = u"Pasta <al dente>";
+  live.url = u"https://x.example/?a=1&b=2";
+  live.folder = u"Reading List";
+  gone.deleted = 1;
+  gone.title = u"Old";
+  gone.url = u"https://old.example/";
+  results.containers().safariBookmarks = {live, gone};
+  results.Publish(SC::kSafariBookmark);
+  const std::string goneBlock =
+      "<div>\r\n<p><span>Title:</span>Old</p>\r\n"
+      "<p><span>URL:</span>https://old.example/</p>\r\n<p><span>Folder:</span></p>\r\n</div>\r\n";
+  EXPECT_EQ(Build(results, SC::kSafariBookmark, false),
+            goneBlock +
+                "<div>\r\n<p><span>Title:</span>Pasta &lt;al dente&gt;</p>\r\n"
+                "<p><span>URL:</span>https://x.example/?a=1&amp;b=2</p>\r\n"
+                "<p><span>Folder:</span>Reading List</p>\r\n</div>\r\n");
+  EXPECT_EQ(Build(results, SC::kSafariBookmark, true), goneBlock);
+}
+
 TEST(PrintContent, MediaGiveNothingAndCancelStops) {
   ResultSet results;
   MediaFile photo;

@@ -169,6 +169,7 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
                            : "device/whatsapp_chatstorage_2023.sql"};
   // iOS 13 and later: the two tables of the iOS 14 file in place of iOS 8's (LaterCalendarTable).
   files["calendar"] = {"device/calendar_ios8.sql"};
+  files["safari_bookmarks"] = {"device/safari_bookmarks_ios8.sql"};
   return files;
 }
 

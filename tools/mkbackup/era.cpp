@@ -34,6 +34,7 @@ std::vector<Era> MakeEras() {
   e.whatsAppStore = "Documents/ChatStorage.sqlite";
   e.whatsAppMediaRoot = "Library/";
   e.calendarSchema = "calendar_ios8";
+  e.safariSchema = "safari_bookmarks_ios8";
   eras.push_back(e);
 
   // iOS 9: the Core Data call history with the address as a blob, the 20-column notes.

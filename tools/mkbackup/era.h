@@ -53,6 +53,8 @@ struct Era {
 
   // Calendar.sqlitedb: the embedded schema; empty when the era has none.
   std::string calendarSchema;
+  // Safari's Bookmarks.db: the embedded schema; empty when the era has none.
+  std::string safariSchema;
 
   // WhatsApp: schema, domain, the chat store's path and the folder its media paths are
   // relative to.

@@ -102,6 +102,7 @@ void WriteEraCalls(Context& ctx);
 void WriteEraNotes(Context& ctx);
 void WriteEraWhatsApp(Context& ctx);
 void WriteEraCalendar(Context& ctx);
+void WriteEraSafari(Context& ctx);
 void WriteAddressBook(Context& ctx);
 void WriteCallHistory(Context& ctx);
 void WriteNotes(Context& ctx);

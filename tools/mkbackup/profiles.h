@@ -17,6 +17,7 @@ struct Profile {
   int calls = 0;
   int notes = 0;
   int events = 0;      // calendar events
+  int bookmarks = 0;   // Safari bookmarks, the Reading List's pages among them
   int waSessions = 0;  // one-to-one sessions; a group and an odd session come on top
   int waMessages = 0;
   int cameraRoll = 0;  // pictures and videos under Media/DCIM
@@ -30,6 +31,7 @@ struct Profile {
   DeletionPattern callDeletes;
   DeletionPattern noteDeletes;
   DeletionPattern eventDeletes;
+  DeletionPattern bookmarkDeletes;
   DeletionPattern waDeletes;
 };
 
