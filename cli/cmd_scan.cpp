@@ -96,6 +96,16 @@ json BookmarkJson(const SafariBookmark& b) {
           {"folder", Text(b.folder)}};
 }
 
+json ReminderJson(const ReminderEntry& r) {
+  return {{"deleted", r.deleted},
+          {"title", Text(r.title)},
+          {"due", Text(r.due)},
+          {"completed", r.completed != 0},
+          {"completedDate", Text(r.completedDate)},
+          {"notes", Text(r.notes)},
+          {"list", Text(r.list)}};
+}
+
 json WaJson(const WaMessage& m) {
   return {{"deleted", m.deleted},
           {"isFromMe", m.isFromMe},
@@ -213,6 +223,8 @@ void WriteCategory(JsonWriter& out, const ScanResults& r, ScanCategory c) {
       return WriteList(out, r.calendar, EventJson);
     case ScanCategory::kSafariBookmark:
       return WriteList(out, r.safariBookmarks, BookmarkJson);
+    case ScanCategory::kReminder:
+      return WriteList(out, r.reminders, ReminderJson);
     default:
       out.Raw("[]");
   }

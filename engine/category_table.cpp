@@ -47,9 +47,11 @@ constexpr CategoryInfo kTable[] = {
     {SC::kWhatsAppAttachments, Step::kWhatsAppAttachments, "whatsapp_attachments",
      "OptWhatsAppAtts", "NodeWhatsAppAttachments", "WhatsApp Attachments (0)", Root::kMessages, false,
      "WhatsApp Attachments", "files", "WhatsApp Attachments", {}, 11},
-    {SC::kReminder, Step::kNone, "reminder", "OptReminder", "NodeReminder",
-     "Reminder (0)", Root::kMessages, false,
-     "Reminder", "", "", {}, 0},
+    // Newer phones keep reminders in the Reminders app's stores, found through the manifest;
+    // older ones among the calendar's items.
+    {SC::kReminder, Step::kReminders, "reminders", "OptReminder", "NodeReminder",
+     "Reminder (0)", Root::kMessages, true,
+     "Reminders", "reminders", "Reminders", {kCalendarFileId}, 14},
     {SC::kCalendar, Step::kCalendar, "calendar", "OptCalendar", "NodeCalendar",
      "Calendar (0)", Root::kMessages, true,
      "Calendar", "events", "Calendar", {kCalendarFileId}, 12},

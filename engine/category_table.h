@@ -27,6 +27,7 @@ enum class ScanStep : uint8_t {
   kWhatsAppAttachments,
   kCalendar,
   kSafariBookmarks,
+  kReminders,
   kNone,  // offered on the category page, not scanned
 };
 

@@ -17,6 +17,7 @@
 #include "sqlite_reader/extract/contacts_extract.h"
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
+#include "sqlite_reader/extract/reminders_extract.h"
 #include "sqlite_reader/extract/safari_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 
@@ -129,6 +130,32 @@ int BackupEngine::ScanSafariBookmarks(BookmarkList& bookmarks) {
   const int rc = extractSafariBookmarks(read, bookmarks, &found);
   NoteRefused(ScanCategory::kSafariBookmark, path, file);
   NoteDamage(ScanCategory::kSafariBookmark, found, {{read, path}});
+  return FinishDatabaseCategory(rc);
+}
+
+int BackupEngine::ScanReminders(ReminderList& reminders) {
+  reminders.clear();
+  // Every store of the Reminders app (one per account), then the calendar's reminder rows of an
+  // older phone; a backup with neither holds no reminders, which is no failure. A store that
+  // fails to open does not keep the others' reminders back.
+  std::vector<std::string> paths;
+  for (const std::string& fileId : findReminderStores(manifest))
+    paths.push_back(Utf16ToUtf8(PathOf(fileId)));
+  const std::string calendar = DatabasePath(ScanCategory::kReminder);
+  int rc = kOk;
+  for (size_t i = 0; i <= paths.size(); ++i) {
+    const bool inCalendar = i == paths.size();
+    const std::string& path = inCalendar ? calendar : paths[i];
+    if (path.empty() || !EntryExists(path)) continue;
+    InsideFile file;
+    const std::string read = ReaderPath(path, file);
+    DamageList found;
+    const int one = inCalendar ? extractCalendarReminders(read, reminders, &found)
+                               : extractReminderStore(read, reminders, &found);
+    NoteRefused(ScanCategory::kReminder, path, file);
+    NoteDamage(ScanCategory::kReminder, found, {{read, path}});
+    if (one != kOk) rc = one;
+  }
   return FinishDatabaseCategory(rc);
 }
 

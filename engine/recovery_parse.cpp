@@ -58,6 +58,11 @@ int CLocalBuckupRecovery::ScanSafariBookmarks(BookmarkList& bookmarks) {
   return engine_->ScanSafariBookmarks(bookmarks);
 }
 
+int CLocalBuckupRecovery::ScanReminders(ReminderList& reminders) {
+  QM_REQUIRE_ENGINE();
+  return engine_->ScanReminders(reminders);
+}
+
 int CLocalBuckupRecovery::ScanCallHistory(CallList& calls) {
   QM_REQUIRE_ENGINE();
   return engine_->ScanCallHistory(calls);

@@ -66,6 +66,11 @@ class IPhoneRecoveryParse {
     bookmarks.clear();
     return 0;
   }
+  // The reminders; a source without them finds none.
+  virtual int ScanReminders(ReminderList& reminders) {
+    reminders.clear();
+    return 0;
+  }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -107,6 +112,7 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
   CategoryDamage Damage() const override;
   int ScanCalendar(CalendarList& events) override;
   int ScanSafariBookmarks(BookmarkList& bookmarks) override;
+  int ScanReminders(ReminderList& reminders) override;
 
  private:
   BackupEngine* engine_ = nullptr;

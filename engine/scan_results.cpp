@@ -67,6 +67,7 @@ CategoryCount CountOf(const ScanResults& results, ScanCategory category) {
       AddRecords(results.safariBookmarks, count);
       break;
     case ScanCategory::kReminder:
+      AddRecords(results.reminders, count);
       break;
   }
   return count;

@@ -51,6 +51,8 @@ constexpr StepRun kStepRuns[] = {
      [](IPhoneRecoveryParse& s, ScanResults& r) {
        return s.ScanSafariBookmarks(r.safariBookmarks);
      }},
+    {ScanStep::kReminders,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanReminders(r.reminders); }},
 };
 
 class Worker {

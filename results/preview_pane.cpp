@@ -138,6 +138,9 @@ void CPreviewVrtWnd::ShowRecord(ResultSet& results, ScanCategory category, ListL
     case SC::kSafariBookmark:
       ShowBookmark(c.safariBookmarks[record]);
       return;
+    case SC::kReminder:
+      ShowReminder(c.reminders[record]);
+      return;
     case SC::kNotes:
       ShowNote(c.notes[record]);
       return;

@@ -16,6 +16,7 @@
 #include "shell/base_vrt_wnd.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
 #include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/whatsapp_records.h"
@@ -75,6 +76,7 @@ class CPreviewVrtWnd : public CBaseVrtWnd {
   // A record as a card of its fields (empty ones left out), in the deleted colour when deleted.
   void ShowFields(std::span<const RecordField> fields, bool deleted);
   void ShowBookmark(const SafariBookmark& bookmark);
+  void ShowReminder(const ReminderEntry& reminder);
   void ShowConversation(const std::vector<SmsMessage>& messages);
   void ShowChat(const std::vector<WaMessage>& messages);
   // A media file of the backup: prepared (copied out) unless it is the one shown last, then 1027.

@@ -62,4 +62,19 @@ void CPreviewVrtWnd::ShowBookmark(const SafariBookmark& bookmark) {
   ShowFields(fields, bookmark.deleted != 0);
 }
 
+void CPreviewVrtWnd::ShowReminder(const ReminderEntry& reminder) {
+  const auto q = [](const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+  };
+  const QString done = reminder.completed != 0 && reminder.completedDate.empty()
+                           ? QStringLiteral("\u2713")
+                           : q(reminder.completedDate);
+  const RecordField fields[] = {{ColumnId::kTitle, q(reminder.title)},
+                                {ColumnId::kDue, q(reminder.due)},
+                                {ColumnId::kCompleted, done},
+                                {ColumnId::kList, q(reminder.list)},
+                                {ColumnId::kNote, q(reminder.notes)}};
+  ShowFields(fields, reminder.deleted != 0);
+}
+
 }  // namespace qm

@@ -71,6 +71,17 @@ void BookmarkBlock(std::string& out, const SafariBookmark& b) {
   out += "</div>\r\n";
 }
 
+void ReminderBlock(std::string& out, const ReminderEntry& r) {
+  out += "<div>\r\n";
+  Line(out, "Title:", Text(r.title));
+  Line(out, "Due:", Text(r.due));
+  Line(out, "Completed:",
+       r.completed != 0 ? (r.completedDate.empty() ? "Yes" : Text(r.completedDate)) : "No");
+  Line(out, "List:", Text(r.list));
+  Line(out, "Notes:", Text(r.notes));
+  out += "</div>\r\n";
+}
+
 void ChatBlock(std::string& out, const WaMessage& row, const std::vector<WaMessage>& messages) {
   out += "<div>\r\n";
   Line(out, "Chats:", Text(row.chatTitle));
@@ -118,6 +129,9 @@ int BuildPrintContent(const ResultSet& results, ScanCategory category, bool dele
     case SC::kCallHistory:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { CallBlock(out, c.callHistory[i]); });
+    case SC::kReminder:
+      return EachChecked(results, category, deletedOnly, cancel,
+                         [&](size_t i) { ReminderBlock(out, c.reminders[i]); });
     case SC::kSafariBookmark:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { BookmarkBlock(out, c.safariBookmarks[i]); });

@@ -39,6 +39,11 @@ constexpr ColumnSpec kEvents[] = {{C::kTitle, 160, S::kLeft},
 constexpr ColumnSpec kBookmarks[] = {
     {C::kTitle, 200, S::kLeft}, {C::kUrl, 260, S::kLeft}, {C::kFolderPath, 0, S::kLeft}};
 
+constexpr ColumnSpec kReminders[] = {{C::kTitle, 200, S::kLeft},
+                                     {C::kDue, 130, S::kCentred},
+                                     {C::kCompleted, 130, S::kCentred},
+                                     {C::kList, 0, S::kCentred}};
+
 struct ColumnText {
   const char* key;
   const char* text;
@@ -70,6 +75,9 @@ constexpr ColumnText kColumnTexts[kColumnIdCount] = {
     {"ColCalendar", "Calendar"},
     {"ColUrl", "URL"},
     {"ColFolderPath", "Folder"},
+    {"ColDue", "Due"},
+    {"ColCompleted", "Completed"},
+    {"ColList", "List"},
 };
 
 }  // namespace
@@ -91,6 +99,8 @@ std::span<const ColumnSpec> ColumnsOf(ScanCategory category, ListLevel level) {
       return kEvents;
     case SC::kSafariBookmark:
       return kBookmarks;
+    case SC::kReminder:
+      return kReminders;
     case SC::kCameraRoll:
     case SC::kPhotoStream:
       return kMedia;

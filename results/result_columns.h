@@ -39,8 +39,11 @@ enum class ColumnId {
   kCalendar,
   kUrl,
   kFolderPath,
+  kDue,
+  kCompleted,
+  kList,
 };
-inline constexpr size_t kColumnIdCount = 26;
+inline constexpr size_t kColumnIdCount = 29;
 
 // How a cell's text sits: left-aligned, or centred (the list's own alignment is centred too).
 enum class CellStyle { kLeft, kCentred };

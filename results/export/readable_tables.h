@@ -14,6 +14,7 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
 #include "sqlite_reader/safari_records.h"
 
 namespace qm {
@@ -42,6 +43,11 @@ void AddEvent(CsvTable& table, const CalendarEvent& event);
 // Title, URL, folder path, deleted.
 CsvTable SafariBookmarksTable();
 void AddBookmark(CsvTable& table, const SafariBookmark& bookmark);
+
+// Title, due (ISO 8601 with the offset), "Yes" or "No" for completed, when completed, notes,
+// list, deleted.
+CsvTable RemindersTable();
+void AddReminder(CsvTable& table, const ReminderEntry& reminder);
 
 CsvTable ContactsTable();
 void AddContact(CsvTable& table, const ContactEntry& contact);

@@ -41,6 +41,7 @@ constexpr TemplateSpec kTemplates[] = {
     {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
     {"Calendar.html", u"iPhone's Calendar of "},
     {"SafariBookmarks.html", u"iPhone's Safari Bookmarks of "},
+    {"Reminders.html", u"iPhone's Reminders of "},
     {"Index.html", u"Export of "},
 };
 
@@ -57,7 +58,8 @@ constexpr const char* kTopFolders[] = {"Camera Roll",
                                        "WhatsApp Message",
                                        "WhatsApp Attachments",
                                        "Calendar",
-                                       "Safari Bookmarks"};
+                                       "Safari Bookmarks",
+                                       "Reminders"};
 
 std::string StampOf(std::time_t when) {
   std::tm local{};
@@ -354,6 +356,13 @@ void RecoverRun::RunItem(const ItemState& state) {
         AddTableRow(kCalendarDoc, CalendarRow(**e));
         AddEvent(calendarTable_, **e);
         ++((*e)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
+      break;
+    case ItemKind::kReminders:
+      if (const auto* m = std::get_if<const ReminderEntry*>(&record); m && *m) {
+        AddTableRow(kRemindersDoc, ReminderRow(**m));
+        AddReminder(remindersTable_, **m);
+        ++((*m)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
       }
       break;
     case ItemKind::kSafariBookmarks:

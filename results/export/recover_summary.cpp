@@ -40,6 +40,10 @@ std::string RecoverRun::DocumentPath(Doc doc) {
       MakeDirectories(KindFolder(ItemKind::kCalendar));
       path = UniquePath(KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_, ".html");
       break;
+    case kRemindersDoc:
+      MakeDirectories(KindFolder(ItemKind::kReminders));
+      path = UniquePath(KindFolder(ItemKind::kReminders), "Reminders_" + stamp_, ".html");
+      break;
     case kSafariDoc:
       MakeDirectories(KindFolder(ItemKind::kSafariBookmarks));
       path =
@@ -105,7 +109,8 @@ void RecoverRun::WriteDocuments() {
                                      {kNotesDoc, ItemKind::kNotes, "All notes"},
                                      {kContactsDoc, ItemKind::kContacts, "All contacts"},
                                      {kCalendarDoc, ItemKind::kCalendar, "All events"},
-                                     {kSafariDoc, ItemKind::kSafariBookmarks, "All bookmarks"}};
+                                     {kSafariDoc, ItemKind::kSafariBookmarks, "All bookmarks"},
+                                     {kRemindersDoc, ItemKind::kReminders, "All reminders"}};
   for (const auto& [doc, kind, entry] : kTableDocs) {
     if (bodies_[doc].empty()) continue;
     Tally& tally = tallies_[static_cast<int>(kind)];
@@ -146,6 +151,8 @@ void RecoverRun::WriteReadableTables() {
        "All events"},
       {ItemKind::kSafariBookmarks, safariTable_, KindFolder(ItemKind::kSafariBookmarks),
        "SafariBookmarks_" + stamp_, "All bookmarks"},
+      {ItemKind::kReminders, remindersTable_, KindFolder(ItemKind::kReminders),
+       "Reminders_" + stamp_, "All reminders"},
   };
   for (const Table& t : tables) {
     if (t.table.records() == 0 || t.folder.empty() || cancelled_) continue;

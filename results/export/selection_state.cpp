@@ -100,6 +100,10 @@ ItemState& SelectionState::Add(const SafariBookmark& bookmark) {
   return Put(&bookmark, ItemKind::kSafariBookmarks, 0, bookmark.deleted, &bookmark);
 }
 
+ItemState& SelectionState::Add(const ReminderEntry& reminder) {
+  return Put(&reminder, ItemKind::kReminders, 0, reminder.deleted, &reminder);
+}
+
 ItemState* SelectionState::Find(const void* record) {
   const auto it = entries_.find(record);
   return it == entries_.end() ? nullptr : &it->second;
@@ -169,6 +173,8 @@ void SelectResults(SelectionState& selection, const ScanResults& results,
     tick(selection.Add(e));
   for (const SafariBookmark& b : results.safariBookmarks)
     tick(selection.Add(b));
+  for (const ReminderEntry& r : results.reminders)
+    tick(selection.Add(r));
 }
 
 }  // namespace qm

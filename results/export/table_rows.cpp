@@ -84,6 +84,18 @@ std::string BookmarkRow(const SafariBookmark& bookmark) {
   return row;
 }
 
+std::string ReminderRow(const ReminderEntry& reminder) {
+  std::string row = RowStart(reminder.deleted);
+  Cell(row, reminder.title);
+  Cell(row, reminder.due);
+  Cell(row, reminder.completed != 0 ? u"Yes" : u"");
+  Cell(row, reminder.completedDate);
+  Cell(row, reminder.notes);
+  Cell(row, reminder.list);
+  row += "</tr>\r\n";
+  return row;
+}
+
 std::string ContactRow(const ContactEntry& contact) {
   std::string row = RowStart(contact.deleted);
   Cell(row, contact.name);

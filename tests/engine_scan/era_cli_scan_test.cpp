@@ -209,7 +209,9 @@ TEST_P(CategoryAlone, GivesTheKeysRecordsAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Categories, CategoryAlone,
     testing::Values(AloneCase{"safari_bookmarks", "ios6", {"title", "url", "folder"}},
-                    AloneCase{"safari_bookmarks", "ios17", {"title", "url", "folder"}}));
+                    AloneCase{"safari_bookmarks", "ios17", {"title", "url", "folder"}},
+                    AloneCase{"reminders", "ios10", {"title", "completed", "notes", "list"}},
+                    AloneCase{"reminders", "ios17", {"title", "completed", "notes", "list"}}));
 
 }  // namespace
 }  // namespace qm

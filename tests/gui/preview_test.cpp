@@ -168,6 +168,19 @@ TEST_F(PreviewTest, FieldCardShowsTheFilledFields) {
   EXPECT_TRUE(
       page().PreviewEdit->toPlainText().contains(QLatin1String("Folder:\n    Reading List")));
   EXPECT_EQ(colourOfValue(), QColor(0xF3, 0x73, 0x02));
+
+  ReminderEntry r;
+  r.title = u"Pay rent";
+  r.completed = 1;
+  r.list = u"Home";
+  r.notes = u"Line one\nLine two";
+  pane().ShowReminder(r);
+  const QString reminder = page().PreviewEdit->toPlainText();
+  EXPECT_TRUE(reminder.contains(QString::fromUtf8("Completed:\n    \u2713")))
+      << reminder.toStdString();
+  EXPECT_TRUE(reminder.contains(QLatin1String("List:\n    Home")));
+  EXPECT_TRUE(reminder.contains(QLatin1String("Line one\nLine two")));
+  EXPECT_FALSE(reminder.contains(QLatin1String("Due:")));
 }
 
 // A contact with only a name hides all six rows; a deleted one is drawn in orange; a long

@@ -150,6 +150,28 @@ TEST(PrintContent, BookmarksByTheDeletedFilter) {
   EXPECT_EQ(Build(results, SC::kSafariBookmark, true), goneBlock);
 }
 
+// A reminder prints when it was completed, or "No"; its notes keep their line breaks.
+TEST(PrintContent, RemindersWithTheirCompletion) {
+  ResultSet results;
+  ReminderEntry open, done;
+  open.title = u"Milk & <eggs>";
+  open.due = u"2026-01-02 08:00:00";
+  open.notes = u"two\nboxes";
+  done.title = u"Rent";
+  done.completed = 1;
+  done.completedDate = u"2026-01-01 09:00:00";
+  done.list = u"Home";
+  results.containers().reminders = {open, done};
+  results.Publish(SC::kReminder);
+  EXPECT_EQ(Build(results, SC::kReminder, false),
+            "<div>\r\n<p><span>Title:</span>Rent</p>\r\n<p><span>Due:</span></p>\r\n"
+            "<p><span>Completed:</span>2026-01-01 09:00:00</p>\r\n"
+            "<p><span>List:</span>Home</p>\r\n<p><span>Notes:</span></p>\r\n</div>\r\n"
+            "<div>\r\n<p><span>Title:</span>Milk &amp; &lt;eggs&gt;</p>\r\n"
+            "<p><span>Due:</span>2026-01-02 08:00:00</p>\r\n<p><span>Completed:</span>No</p>\r\n"
+            "<p><span>List:</span></p>\r\n<p><span>Notes:</span>two<br />boxes</p>\r\n</div>\r\n");
+}
+
 TEST(PrintContent, MediaGiveNothingAndCancelStops) {
   ResultSet results;
   MediaFile photo;

@@ -170,6 +170,9 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
   // iOS 13 and later: the two tables of the iOS 14 file in place of iOS 8's (LaterCalendarTable).
   files["calendar"] = {"device/calendar_ios8.sql"};
   files["safari_bookmarks"] = {"device/safari_bookmarks_ios8.sql"};
+  // From iOS 13 on, the Reminders app's stores: the layout transcribed from public descriptions.
+  if (!old && era != "ios10")
+    files["reminders"] = files["reminders_local"] = {"reminders_ios14.sql"};
   return files;
 }
 

@@ -93,6 +93,7 @@ std::vector<Era> MakeEras() {
   e.callColumns = 24;
   e.whatsAppSchema = "whatsapp_2023";
   e.calendarSchema = "calendar_ios14";
+  e.remindersSchema = "reminders_ios14";
   eras.push_back(e);
 
   // iOS 14: the 74-column message table, the 25-column call record.

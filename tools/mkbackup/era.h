@@ -55,6 +55,9 @@ struct Era {
   std::string calendarSchema;
   // Safari's Bookmarks.db: the embedded schema; empty when the era has none.
   std::string safariSchema;
+  // The Reminders app's Core Data stores: the embedded schema; empty when the era keeps its
+  // reminders in the calendar database.
+  std::string remindersSchema;
 
   // WhatsApp: schema, domain, the chat store's path and the folder its media paths are
   // relative to.

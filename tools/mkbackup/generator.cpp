@@ -144,6 +144,7 @@ void Generate(const Options& options) {
       WriteEraWhatsApp(ctx);
       WriteEraCalendar(ctx);
       WriteEraSafari(ctx);
+      WriteEraReminders(ctx);
     } else {
       ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
       WriteSmsDatabase(ctx);
