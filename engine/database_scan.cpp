@@ -114,8 +114,11 @@ int BackupEngine::ScanCalendar(CalendarList& events) {
   const std::string path = DatabasePath(ScanCategory::kCalendar);
   if (path.empty() || !EntryExists(path)) return FinishDatabaseCategory(kOk);
   InsideFile file;
-  const int rc = extractCalendar(ReaderPath(path, file), events);
+  const std::string read = ReaderPath(path, file);
+  DamageList found;
+  const int rc = extractCalendar(read, events, &found);
   NoteRefused(ScanCategory::kCalendar, path, file);
+  NoteDamage(ScanCategory::kCalendar, found, {{read, path}});
   return FinishDatabaseCategory(rc);
 }
 

@@ -61,6 +61,7 @@ void PageReader::close() {
   damage = ReadDamage();
   schema_.clear();
   schemaRead_ = false;
+  schemaDamage_ = ReadDamage();
   declared_.clear();
   declaredRead_ = false;
 }
@@ -346,9 +347,26 @@ int PageReader::collectLeavesInKeyOrder(uint32_t index, std::vector<uint32_t>& l
 }
 
 // The schema b-tree is walked once per open file; every lookup parses the records kept here.
+// What the walk could not read is kept apart: a schema page cut off costs the reader nothing
+// until a table it looks for is missing (see noteSchemaLoss).
 const std::vector<std::string>& PageReader::schemaRecords() {
   if (schemaRead_) return schema_;
   schemaRead_ = true;
+  const ReadDamage before = damage;
+  damage = ReadDamage{};
+  readSchema();
+  schemaDamage_ = damage;
+  damage = before;
+  return schema_;
+}
+
+void PageReader::noteSchemaLoss() {
+  if (!schemaDamage_.Any()) return;
+  damage.Merge(schemaDamage_);
+  schemaDamage_ = ReadDamage{};
+}
+
+void PageReader::readSchema() {
   std::vector<uint32_t> leaves;
   collectLeavesInKeyOrder(0, leaves);
   std::vector<uint32_t> offsets;
@@ -363,7 +381,6 @@ const std::vector<std::string>& PageReader::schemaRecords() {
         schema_.emplace_back(reinterpret_cast<const char*>(cell.bytes), cell.size);
     }
   }
-  return schema_;
 }
 
 const std::vector<PageReader::DeclaredTable>& PageReader::declaredTables() {
@@ -402,6 +419,7 @@ std::set<uint32_t> PageReader::findRootPages(std::string_view table) {
       if (number >= 1) roots.insert(static_cast<uint32_t>(number - 1));
     }
   }
+  if (roots.empty()) noteSchemaLoss();
   return roots;
 }
 
@@ -421,6 +439,7 @@ bool PageReader::findTable(std::string_view table, uint32_t& root, std::string& 
     sql = DbTextToUtf8(values[4].data, values[4].size, textEncoding_);
     return true;
   }
+  noteSchemaLoss();
   return false;
 }
 

@@ -153,6 +153,9 @@ class PageReader {
   int readHeader(uint8_t* header);
   void listOldPages();
   void readFreeList();
+  void readSchema();
+  // Counts what the schema walk lost, once: a table looked for is not among the rows it read.
+  void noteSchemaLoss();
   int collect(uint32_t index, uint32_t depth, LeafMap& leaves);
   int collectKeyOrder(uint32_t index, uint32_t depth, std::vector<uint32_t>& leaves);
 
@@ -171,6 +174,7 @@ class PageReader {
   PageMarks overflowMarks_;
   std::vector<std::string> schema_;
   bool schemaRead_ = false;
+  ReadDamage schemaDamage_;  // what the schema walk lost, not yet counted in `damage`
   std::vector<DeclaredTable> declared_;
   bool declaredRead_ = false;
 };

@@ -24,7 +24,8 @@ std::unordered_map<uint32_t, std::u16string> NamesOf(PageReader& reader,
 
 }  // namespace
 
-int extractCalendar(const std::string& path, std::vector<CalendarEvent>& events) {
+int extractCalendar(const std::string& path, std::vector<CalendarEvent>& events,
+                    DamageList* damage) {
   events.clear();
   PageReader reader;
   const int rc = reader.open(path);
@@ -34,6 +35,7 @@ int extractCalendar(const std::string& path, std::vector<CalendarEvent>& events)
   std::erase_if(events, [](const CalendarEvent& e) { return e.entityType == kReminderEntity; });
   const auto calendars = NamesOf(reader, kCalendars);
   const auto places = NamesOf(reader, kLocations);
+  NoteDamage(damage, path, reader.damage);
   for (CalendarEvent& event : events) {
     if (const auto it = calendars.find(event.calendarId); it != calendars.end())
       event.calendar = it->second;

@@ -487,6 +487,43 @@ INSTANTIATE_TEST_SUITE_P(Generations, Eras,
                                          std::make_pair("ios17", ""),
                                          std::make_pair("ios6", "--addressbook abperson")));
 
+// A calendar cut short at every page: the extractor says the file was not read in full exactly
+// when the cut cost an event or a part of one (its calendar's or place's name), and names the
+// file it read.
+std::multiset<std::string> EventLines(const std::vector<CalendarEvent>& events) {
+  std::multiset<std::string> lines;
+  for (const CalendarEvent& e : events)
+    lines.insert(EventLine(U8(e.title), U8(e.start), U8(e.end), e.allDay != 0, U8(e.location),
+                           U8(e.calendar), U8(e.notes)));
+  return lines;
+}
+
+TEST(ErasDamage, CalendarCutAtEveryPageSaysWhatWasLost) {
+  const EraBackup& b = Era("ios14");
+  ASSERT_TRUE(b.Has("calendar"));
+  std::ifstream in(b.Path("calendar"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t pageSize = 256 * static_cast<uint8_t>(bytes[16]) + static_cast<uint8_t>(bytes[17]);
+  std::vector<CalendarEvent> whole;
+  ASSERT_EQ(extractCalendar(b.Path("calendar"), whole), 0);
+  const std::multiset<std::string> all = EventLines(whole);
+  const std::string cut = TempDir() + "/calendar_cut.sqlitedb";
+  size_t warned = 0;
+  for (size_t pages = 1; pages < bytes.size() / pageSize; ++pages) {
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), pages * pageSize);
+    std::vector<CalendarEvent> events;
+    DamageList damage;
+    ASSERT_EQ(extractCalendar(cut, events, &damage), 0) << pages;
+    EXPECT_EQ(!damage.empty(), EventLines(events) != all) << "cut at " << pages;
+    if (damage.empty()) continue;
+    ++warned;
+    EXPECT_EQ(damage[0].path, cut);
+    EXPECT_NE(damage[0].damage.Describe().find("ends at page " + std::to_string(pages)),
+              std::string::npos);
+  }
+  EXPECT_GT(warned, 0u);
+}
+
 // The table of the closing note: expected live / found live / deleted recovered.
 class TablePrinter : public testing::Environment {
  public:
