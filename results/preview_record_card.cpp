@@ -47,7 +47,10 @@ void CPreviewVrtWnd::ShowFields(std::span<const RecordField> fields, bool delete
     cursor.insertBlock(left, text);
     cursor.insertText(FieldTitle(field.column) + QLatin1Char(':'), text);
     cursor.insertBlock(left, text);
-    cursor.insertText(QStringLiteral("    ") + field.value, text);
+    // Every line of a value keeps the indent, so a note's second line stays under its first.
+    QString value = field.value;
+    value.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+    cursor.insertText(QStringLiteral("    ") + value, text);
   }
   edit->moveCursor(QTextCursor::Start);
 }

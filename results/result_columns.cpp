@@ -37,9 +37,9 @@ constexpr ColumnSpec kEvents[] = {{C::kTitle, 160, S::kLeft},
                                   {C::kCalendar, 0, S::kCentred}};
 
 constexpr ColumnSpec kBookmarks[] = {
-    {C::kTitle, 200, S::kLeft}, {C::kUrl, 260, S::kLeft}, {C::kFolderPath, 0, S::kLeft}};
+    {C::kTitle, 160, S::kLeft}, {C::kUrl, 180, S::kLeft}, {C::kFolderPath, 0, S::kLeft}};
 
-constexpr ColumnSpec kReminders[] = {{C::kTitle, 200, S::kLeft},
+constexpr ColumnSpec kReminders[] = {{C::kTitle, 160, S::kLeft},
                                      {C::kDue, 130, S::kCentred},
                                      {C::kCompleted, 130, S::kCentred},
                                      {C::kList, 0, S::kCentred}};

@@ -179,7 +179,7 @@ TEST_F(PreviewTest, FieldCardShowsTheFilledFields) {
   EXPECT_TRUE(reminder.contains(QString::fromUtf8("Completed:\n    \u2713")))
       << reminder.toStdString();
   EXPECT_TRUE(reminder.contains(QLatin1String("List:\n    Home")));
-  EXPECT_TRUE(reminder.contains(QLatin1String("Line one\nLine two")));
+  EXPECT_TRUE(reminder.contains(QLatin1String("    Line one\n    Line two")));
   EXPECT_FALSE(reminder.contains(QLatin1String("Due:")));
 }
 

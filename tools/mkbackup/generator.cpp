@@ -37,9 +37,8 @@ void WriteOtherFiles(Context& ctx) {
   ctx.files.AddFile("HomeDomain", "Library/Preferences/com.apple.springboard.plist",
                     text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
                          "<dict/></plist>\n"));
-  // A stand-in where the backup has no real bookmark database (the classic layouts).
-  if (ctx.era == nullptr || ctx.era->safariSchema.empty())
-    ctx.files.AddFile("HomeDomain", "Library/Safari/Bookmarks.db", text("SQLite format 3"));
+  // A database no reader looks at (the bookmarks are read, so they are no stand-in any more).
+  ctx.files.AddFile("HomeDomain", "Library/Safari/History.db", text("SQLite format 3"));
   ctx.files.AddSymlink("HomeDomain", "Library/Caches/com.apple.keyboards/images",
                        "/private/var/mobile/Library/Caches/com.apple.keyboards/images-v2");
   ctx.files.AddFile("WirelessDomain", "Library/Preferences/com.apple.commcenter.plist",
