@@ -87,6 +87,20 @@ RecordJson EventJson(const CalendarEvent& e) {
           {"calendar", e.calendar}, {"notes", e.notes}};
 }
 
+RecordJson BookmarkJson(const SafariBookmark& b) {
+  return {{"deleted", b.deleted}, {"title", b.title}, {"url", b.url}, {"folder", b.folder}};
+}
+
+RecordJson ReminderJson(const ReminderEntry& r) {
+  return {{"deleted", r.deleted},
+          {"title", r.title},
+          {"due", r.due},
+          {"completed", r.completed != 0},
+          {"completedDate", r.completedDate},
+          {"notes", r.notes},
+          {"list", r.list}};
+}
+
 RecordJson WaJson(const WaMessage& m) {
   return {{"deleted", m.deleted},     {"isFromMe", m.isFromMe},
           {"rowId", m.rowId},         {"sessionId", m.sessionId},
@@ -199,6 +213,10 @@ void WriteCategory(JsonWriter& out, const ScanResults& r, ScanCategory c) {
       return WriteList(out, r.whatsAppAttachments, MediaJson);
     case ScanCategory::kCalendar:
       return WriteList(out, r.calendar, EventJson);
+    case ScanCategory::kSafariBookmark:
+      return WriteList(out, r.safariBookmarks, BookmarkJson);
+    case ScanCategory::kReminder:
+      return WriteList(out, r.reminders, ReminderJson);
     default:
       out.Raw("[]");
   }

@@ -76,6 +76,8 @@ void RecordJson::AppendTo(std::string& out) const {
       AppendNumber(out, *i);
     } else if (const auto* u = std::get_if<uint64_t>(&m->value)) {
       AppendNumber(out, *u);
+    } else if (const auto* b = std::get_if<bool>(&m->value)) {
+      out += *b ? "true" : "false";
     } else if (const auto* t = std::get_if<std::u16string_view>(&m->value)) {
       AppendJsonString(out, Utf16ToUtf8(*t));
     } else {

@@ -24,6 +24,7 @@ struct JsonMember {
       value = static_cast<uint64_t>(v);
     }
   }
+  JsonMember(std::string_view n, bool v) : name(n), value(v) {}
   // A text of the record, which must outlive the member.
   JsonMember(std::string_view n, const std::u16string& v)
       : name(n), value(std::u16string_view(v)) {}
@@ -31,7 +32,7 @@ struct JsonMember {
   JsonMember(std::string_view n, std::string v) : name(n), value(std::move(v)) {}
 
   std::string_view name;
-  std::variant<int64_t, uint64_t, std::u16string_view, std::string> value;
+  std::variant<int64_t, uint64_t, bool, std::u16string_view, std::string> value;
 };
 
 class RecordJson {

@@ -87,6 +87,8 @@ class BackupEngine {
   int ScanNotes(NoteList& notes);
   int ScanWhatsApp(WhatsAppChats& chats);
   int ScanCalendar(CalendarList& events);
+  int ScanSafariBookmarks(BookmarkList& bookmarks);
+  int ScanReminders(ReminderList& reminders);
   // The database a database category reads in the current backup (UTF-8): empty for another
   // category and when the manifest names no WhatsApp database. The file need not exist.
   std::string DatabasePath(ScanCategory category) const;

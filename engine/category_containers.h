@@ -10,6 +10,8 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
+#include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/whatsapp_records.h"
 
@@ -23,6 +25,8 @@ using ContactList = std::vector<ContactEntry>;
 using CallList = std::vector<CallEntry>;
 using NoteList = std::vector<NoteEntry>;
 using CalendarList = std::vector<CalendarEvent>;
+using BookmarkList = std::vector<SafariBookmark>;
+using ReminderList = std::vector<ReminderEntry>;
 // Chats of messengers this system does not read; kept so the data-source interface is complete.
 using OtherChats = std::map<std::u16string, std::vector<std::u16string>>;
 

@@ -47,15 +47,18 @@ constexpr CategoryInfo kTable[] = {
     {SC::kWhatsAppAttachments, Step::kWhatsAppAttachments, "whatsapp_attachments",
      "OptWhatsAppAtts", "NodeWhatsAppAttachments", "WhatsApp Attachments (0)", Root::kMessages, false,
      "WhatsApp Attachments", "files", "WhatsApp Attachments", {}, 11},
-    {SC::kReminder, Step::kNone, "reminder", "OptReminder", "NodeReminder",
-     "Reminder (0)", Root::kMessages, false,
-     "Reminder", "", "", {}, 0},
+    // Newer phones keep reminders in the Reminders app's stores, found through the manifest;
+    // older ones among the calendar's items.
+    {SC::kReminder, Step::kReminders, "reminders", "OptReminder", "NodeReminder",
+     "Reminder (0)", Root::kMessages, true,
+     "Reminders", "reminders", "Reminders", {kCalendarFileId}, 14},
     {SC::kCalendar, Step::kCalendar, "calendar", "OptCalendar", "NodeCalendar",
      "Calendar (0)", Root::kMessages, true,
      "Calendar", "events", "Calendar", {kCalendarFileId}, 12},
-    {SC::kSafariBookmark, Step::kNone, "safari_bookmark", "SafariBookmark", "NodeSafariBookmark",
-     "Safari Bookmark (0)", Root::kMessages, false,
-     "Safari Bookmark", "", "", {}, 0},
+    {SC::kSafariBookmark, Step::kSafariBookmarks, "safari_bookmarks", "SafariBookmark",
+     "NodeSafariBookmark", "Safari Bookmark (0)", Root::kMessages, true,
+     "Safari Bookmarks", "bookmarks", "Safari Bookmarks",
+     {kSafariBookmarksFileId, kSafariAppBookmarksFileId}, 13},
 };
 // clang-format on
 static_assert(std::size(kTable) == kScanCategoryCount);

@@ -26,6 +26,8 @@ enum class ScanStep : uint8_t {
   kWhatsApp,
   kWhatsAppAttachments,
   kCalendar,
+  kSafariBookmarks,
+  kReminders,
   kNone,  // offered on the category page, not scanned
 };
 

@@ -19,6 +19,8 @@
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
 #include "sqlite_reader/extract/notestore_extract.h"
+#include "sqlite_reader/extract/reminders_extract.h"
+#include "sqlite_reader/extract/safari_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 
 namespace qm {
@@ -153,6 +155,46 @@ int BackupEngine::ScanCalendar(CalendarList& events) {
   const int rc = extractCalendar(read, events, &found);
   NoteRefused(ScanCategory::kCalendar, path, file);
   NoteDamage(ScanCategory::kCalendar, found, {{read, path}});
+  return FinishDatabaseCategory(rc);
+}
+
+int BackupEngine::ScanSafariBookmarks(BookmarkList& bookmarks) {
+  bookmarks.clear();
+  // A backup without Safari's bookmarks holds none, which is no failure.
+  const std::string path = DatabasePath(ScanCategory::kSafariBookmark);
+  if (path.empty() || !EntryExists(path)) return FinishDatabaseCategory(kOk);
+  InsideFile file;
+  const std::string read = ReaderPath(path, file);
+  DamageList found;
+  const int rc = extractSafariBookmarks(read, bookmarks, &found);
+  NoteRefused(ScanCategory::kSafariBookmark, path, file);
+  NoteDamage(ScanCategory::kSafariBookmark, found, {{read, path}});
+  return FinishDatabaseCategory(rc);
+}
+
+int BackupEngine::ScanReminders(ReminderList& reminders) {
+  reminders.clear();
+  // Every store of the Reminders app (one per account), then the calendar's reminder rows of an
+  // older phone; a backup with neither holds no reminders, which is no failure. A store that
+  // fails to open does not keep the others' reminders back.
+  std::vector<std::string> paths;
+  for (const std::string& fileId : findReminderStores(manifest))
+    paths.push_back(Utf16ToUtf8(PathOf(fileId)));
+  const std::string calendar = DatabasePath(ScanCategory::kReminder);
+  int rc = kOk;
+  for (size_t i = 0; i <= paths.size(); ++i) {
+    const bool inCalendar = i == paths.size();
+    const std::string& path = inCalendar ? calendar : paths[i];
+    if (path.empty() || !EntryExists(path)) continue;
+    InsideFile file;
+    const std::string read = ReaderPath(path, file);
+    DamageList found;
+    const int one = inCalendar ? extractCalendarReminders(read, reminders, &found)
+                               : extractReminderStore(read, reminders, &found);
+    NoteRefused(ScanCategory::kReminder, path, file);
+    NoteDamage(ScanCategory::kReminder, found, {{read, path}});
+    if (one != kOk) rc = one;
+  }
   return FinishDatabaseCategory(rc);
 }
 

@@ -17,6 +17,11 @@ inline constexpr std::string_view kCalendarFileId = "2041457d5fe04d39d0ab4811783
 // The Notes app's store from iOS 9 on: in its group domain, on some versions in the home domain.
 inline constexpr std::string_view kNoteStoreFileId = "4f98687d8ab0d6d1a371110e6b7300f6e465bef2";
 inline constexpr std::string_view kNoteStoreHomeFileId = "a736b045bdc00d2e22b269e370cec43d73a2bfe8";
+inline constexpr std::string_view kSafariBookmarksFileId =
+    "d1f062e2da26192a6625d968274bfda8d07821e4";
+// Where a phone whose Safari keeps its data in the app's own domain has the same database.
+inline constexpr std::string_view kSafariAppBookmarksFileId =
+    "e3d0f7da3fe3ae70e554b0a576356bcd3e86252b";
 
 struct FixedFile {
   std::string_view fileId;
@@ -32,6 +37,8 @@ inline constexpr FixedFile kFixedFiles[] = {
     {kCalendarFileId, "HomeDomain-Library/Calendar/Calendar.sqlitedb"},
     {kNoteStoreFileId, "AppDomainGroup-group.com.apple.notes-NoteStore.sqlite"},
     {kNoteStoreHomeFileId, "HomeDomain-Library/Notes/NoteStore.sqlite"},
+    {kSafariBookmarksFileId, "HomeDomain-Library/Safari/Bookmarks.db"},
+    {kSafariAppBookmarksFileId, "AppDomain-com.apple.mobilesafari-Library/Safari/Bookmarks.db"},
 };
 
 }  // namespace qm

@@ -53,6 +53,16 @@ int CLocalBuckupRecovery::ScanCalendar(CalendarList& events) {
   return engine_->ScanCalendar(events);
 }
 
+int CLocalBuckupRecovery::ScanSafariBookmarks(BookmarkList& bookmarks) {
+  QM_REQUIRE_ENGINE();
+  return engine_->ScanSafariBookmarks(bookmarks);
+}
+
+int CLocalBuckupRecovery::ScanReminders(ReminderList& reminders) {
+  QM_REQUIRE_ENGINE();
+  return engine_->ScanReminders(reminders);
+}
+
 int CLocalBuckupRecovery::ScanCallHistory(CallList& calls) {
   QM_REQUIRE_ENGINE();
   return engine_->ScanCallHistory(calls);

@@ -61,6 +61,16 @@ class IPhoneRecoveryParse {
     events.clear();
     return 0;
   }
+  // Safari's bookmarks; a source without them finds none.
+  virtual int ScanSafariBookmarks(BookmarkList& bookmarks) {
+    bookmarks.clear();
+    return 0;
+  }
+  // The reminders; a source without them finds none.
+  virtual int ScanReminders(ReminderList& reminders) {
+    reminders.clear();
+    return 0;
+  }
 };
 
 // A backup folder on disk: every operation forwards to the engine it is attached to, which it
@@ -101,6 +111,8 @@ class CLocalBuckupRecovery : public IPhoneRecoveryParse {
   SkippedFiles Skipped() const override;
   CategoryDamage Damage() const override;
   int ScanCalendar(CalendarList& events) override;
+  int ScanSafariBookmarks(BookmarkList& bookmarks) override;
+  int ScanReminders(ReminderList& reminders) override;
 
  private:
   BackupEngine* engine_ = nullptr;

@@ -59,7 +59,10 @@ int ScanControl::OnProgress(int value) {
     if (sink_ != nullptr) sink_->Post(kMsgBackupOpened, kOpenedParam);
     std::this_thread::sleep_for(kOpenedPause);
   }
-  progressValue = std::clamp(value, 2, 99);
+  // Steps beyond the last percent stay at 99 without showing it again.
+  const int shown = std::clamp(value, 2, 99);
+  if (shown == progressValue) return 0;
+  progressValue = shown;
   if (sink_ != nullptr) sink_->ShowProgress(progressValue);
   return 0;
 }

@@ -63,8 +63,11 @@ CategoryCount CountOf(const ScanResults& results, ScanCategory category) {
     case ScanCategory::kCalendar:
       AddRecords(results.calendar, count);
       break;
-    case ScanCategory::kReminder:
     case ScanCategory::kSafariBookmark:
+      AddRecords(results.safariBookmarks, count);
+      break;
+    case ScanCategory::kReminder:
+      AddRecords(results.reminders, count);
       break;
   }
   return count;

@@ -26,6 +26,8 @@ struct ScanResults {
   WhatsAppChats whatsApp;
   MediaList whatsAppAttachments;
   CalendarList calendar;
+  BookmarkList safariBookmarks;
+  ReminderList reminders;
   // What opening the backup ended with (0: opened). The categories run after a failed open, so
   // their last result alone does not tell that an encrypted backup could not be decrypted.
   int openResult = 0;

@@ -48,6 +48,12 @@ constexpr StepRun kStepRuns[] = {
      }},
     {ScanStep::kCalendar,
      [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanCalendar(r.calendar); }},
+    {ScanStep::kSafariBookmarks,
+     [](IPhoneRecoveryParse& s, ScanResults& r) {
+       return s.ScanSafariBookmarks(r.safariBookmarks);
+     }},
+    {ScanStep::kReminders,
+     [](IPhoneRecoveryParse& s, ScanResults& r) { return s.ScanReminders(r.reminders); }},
 };
 
 class Worker {

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.extentEnd = in.pageSpace;
   in.mode = (pick & 0x80) ? qm::RowMode::kCandidate : qm::RowMode::kCell;
   in.deleted = (pick & 0x80) ? 1 : 0;
-  switch (pick % 15) {
+  switch (pick % 18) {
     case 0:
       Decode(*reader, qm::kMessages, in);
       break;
@@ -88,6 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 13:
       Decode(*reader, qm::kPersons, in);
+      break;
+    case 15:
+      Decode(*reader, qm::kBookmarks, in);
+      break;
+    case 16:
+      Decode(*reader, qm::kRemReminders, in);
+      break;
+    case 17:
+      Decode(*reader, qm::kRemBaseLists, in);
       break;
     default:
       Decode(*reader, qm::kMultiValues, in);

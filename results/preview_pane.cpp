@@ -129,6 +129,12 @@ void CPreviewVrtWnd::ShowRecord(ResultSet& results, ScanCategory category, ListL
       PreviewMedia(file.path, file.name);
       return;
     }
+    case SC::kSafariBookmark:
+      ShowBookmark(c.safariBookmarks[record]);
+      return;
+    case SC::kReminder:
+      ShowReminder(c.reminders[record]);
+      return;
     case SC::kNotes:
       ShowNote(c.notes[record]);
       return;

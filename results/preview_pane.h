@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "sqlite_reader/calendar_records.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
+#include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/whatsapp_records.h"
 
@@ -45,6 +48,12 @@ inline constexpr int kPictureRetries = 6;
 // A blank line in a message makes its bubble this much taller.
 inline constexpr int kBlankLineHeight = 30;
 
+// One line of a record's text card: the list column that names it and its value.
+struct RecordField {
+  ColumnId column;
+  QString value;
+};
+
 class CPreviewVrtWnd : public CBaseVrtWnd {
   Q_OBJECT
 
@@ -66,6 +75,10 @@ class CPreviewVrtWnd : public CBaseVrtWnd {
   void ShowNote(const NoteEntry& note);
   void ShowContact(const ContactEntry& contact);
   void ShowEvent(const CalendarEvent& event);
+  // A record as a card of its fields (empty ones left out), in the deleted colour when deleted.
+  void ShowFields(std::span<const RecordField> fields, bool deleted);
+  void ShowBookmark(const SafariBookmark& bookmark);
+  void ShowReminder(const ReminderEntry& reminder);
   void ShowConversation(const std::vector<SmsMessage>& messages);
   void ShowChat(const std::vector<WaMessage>& messages);
   // A media file of the backup: prepared (copied out) unless it is the one shown last, then 1027.

@@ -77,6 +77,25 @@ void EventBlock(std::string& out, const CalendarEvent& e) {
   out += "</div>\r\n";
 }
 
+void BookmarkBlock(std::string& out, const SafariBookmark& b) {
+  out += "<div>\r\n";
+  Line(out, "Title:", Text(b.title));
+  Line(out, "URL:", Text(b.url));
+  Line(out, "Folder:", Text(b.folder));
+  out += "</div>\r\n";
+}
+
+void ReminderBlock(std::string& out, const ReminderEntry& r) {
+  out += "<div>\r\n";
+  Line(out, "Title:", Text(r.title));
+  Line(out, "Due:", Text(r.due));
+  Line(out, "Completed:",
+       r.completed != 0 ? (r.completedDate.empty() ? "Yes" : Text(r.completedDate)) : "No");
+  Line(out, "List:", Text(r.list));
+  Line(out, "Notes:", Text(r.notes));
+  out += "</div>\r\n";
+}
+
 void ChatBlock(std::string& out, const WaMessage& row, const std::vector<WaMessage>& messages) {
   out += "<div>\r\n";
   Line(out, "Chats:", Text(row.chatTitle));
@@ -124,6 +143,12 @@ int BuildPrintContent(const ResultSet& results, ScanCategory category, bool dele
     case SC::kCallHistory:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { CallBlock(out, c.callHistory[i]); });
+    case SC::kReminder:
+      return EachChecked(results, category, deletedOnly, cancel,
+                         [&](size_t i) { ReminderBlock(out, c.reminders[i]); });
+    case SC::kSafariBookmark:
+      return EachChecked(results, category, deletedOnly, cancel,
+                         [&](size_t i) { BookmarkBlock(out, c.safariBookmarks[i]); });
     case SC::kNotes:
       return EachChecked(results, category, deletedOnly, cancel,
                          [&](size_t i) { NoteBlock(out, c.notes[i]); });

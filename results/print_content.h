@@ -1,7 +1,7 @@
 // The content of a print page: one block per checked record of a category, in the order of its
-// container, every record text escaped as in the export documents. Only Messages, Contacts,
-// Call History, Notes, WhatsApp and Calendar have a printed form; other categories give no
-// content.
+// container, every record text escaped as in the export documents. Messages, Contacts, Call
+// History, Notes, WhatsApp, Calendar, Reminders and Safari Bookmarks have a printed form; media
+// categories give none.
 #pragma once
 
 #include <atomic>

@@ -38,6 +38,14 @@ constexpr ColumnSpec kEvents[] = {{C::kTitle, 160, S::kLeft},
                                   {C::kLocation, 160, S::kLeft},
                                   {C::kCalendar, 0, S::kCentred}};
 
+constexpr ColumnSpec kBookmarks[] = {
+    {C::kTitle, 160, S::kLeft}, {C::kUrl, 180, S::kLeft}, {C::kFolderPath, 0, S::kLeft}};
+
+constexpr ColumnSpec kReminders[] = {{C::kTitle, 160, S::kLeft},
+                                     {C::kDue, 130, S::kCentred},
+                                     {C::kCompleted, 130, S::kCentred},
+                                     {C::kList, 0, S::kCentred}};
+
 struct ColumnText {
   const char* key;
   const char* text;
@@ -68,6 +76,11 @@ constexpr ColumnText kColumnTexts[kColumnIdCount] = {
     {"ColLocation", "Location"},
     {"ColCalendar", "Calendar"},
     {"ColFolder", "Folder"},
+    {"ColUrl", "URL"},
+    {"ColFolderPath", "Folder"},
+    {"ColDue", "Due"},
+    {"ColCompleted", "Completed"},
+    {"ColList", "List"},
 };
 
 }  // namespace
@@ -87,6 +100,10 @@ std::span<const ColumnSpec> ColumnsOf(ScanCategory category, ListLevel level) {
       return kWhatsApp;
     case SC::kCalendar:
       return kEvents;
+    case SC::kSafariBookmark:
+      return kBookmarks;
+    case SC::kReminder:
+      return kReminders;
     case SC::kCameraRoll:
     case SC::kPhotoStream:
       return kMedia;

@@ -38,8 +38,13 @@ enum class ColumnId {
   kLocation,
   kCalendar,
   kFolder,
+  kUrl,
+  kFolderPath,
+  kDue,
+  kCompleted,
+  kList,
 };
-inline constexpr size_t kColumnIdCount = 25;
+inline constexpr size_t kColumnIdCount = 30;
 
 // How a cell's text sits: left-aligned, or centred (the list's own alignment is centred too).
 enum class CellStyle { kLeft, kCentred };

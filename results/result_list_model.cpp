@@ -144,7 +144,8 @@ void ResultListModel::SetTexts(const ResultTexts& texts) {
 bool ResultListModel::TextCategory() const {
   return category_ == SC::kMessages || category_ == SC::kContacts ||
          category_ == SC::kCallHistory || category_ == SC::kNotes || category_ == SC::kWhatsApp ||
-         category_ == SC::kCalendar;
+         category_ == SC::kCalendar || category_ == SC::kSafariBookmark ||
+         category_ == SC::kReminder;
 }
 
 QString ResultListModel::WidestText(ColumnId column) const {
@@ -155,6 +156,8 @@ QString ResultListModel::WidestText(ColumnId column) const {
     case ColumnId::kDate:
     case ColumnId::kStart:
     case ColumnId::kEnd:
+    case ColumnId::kDue:
+    case ColumnId::kCompleted:
       return QStringLiteral("0000-00-00 00:00:00");
     case ColumnId::kCallStatus:
       return wider(texts_.incoming, texts_.outgoing);
@@ -265,6 +268,22 @@ QString ResultListModel::Text(size_t record, ColumnId column) const {
     return FormatSize(f.size);
   }
   switch (category_) {
+    case SC::kReminder: {
+      const ReminderEntry& m = r.reminders[record];
+      if (column == CI::kTitle) return OneLine(m.title);
+      if (column == CI::kDue) return Q(m.due);
+      // Ticked off: when, or a tick where the phone kept no date.
+      if (column == CI::kCompleted)
+        return m.completed != 0 && m.completedDate.empty() ? QStringLiteral("\u2713")
+                                                           : Q(m.completedDate);
+      return OneLine(m.list);
+    }
+    case SC::kSafariBookmark: {
+      const SafariBookmark& b = r.safariBookmarks[record];
+      if (column == CI::kTitle) return OneLine(b.title);
+      if (column == CI::kUrl) return OneLine(b.url);
+      return OneLine(b.folder);
+    }
     case SC::kCalendar: {
       const CalendarEvent& e = r.calendar[record];
       if (column == CI::kTitle) return OneLine(e.title);

@@ -85,6 +85,22 @@ void ResultSet::Publish(ScanCategory category) {
       t.deleted = CountDeleted(events);
       break;
     }
+    case SC::kReminder:
+      // By due date, then deleted first: each group keeps its dates rising.
+      std::stable_sort(
+          results_.reminders.begin(), results_.reminders.end(),
+          [](const ReminderEntry& a, const ReminderEntry& b) { return a.due < b.due; });
+      DeletedFirst(results_.reminders);
+      t.deleted = CountDeleted(results_.reminders);
+      break;
+    case SC::kSafariBookmark:
+      // Folder by folder, deleted first; each folder keeps the phone's order.
+      std::stable_sort(
+          results_.safariBookmarks.begin(), results_.safariBookmarks.end(),
+          [](const SafariBookmark& a, const SafariBookmark& b) { return a.folder < b.folder; });
+      DeletedFirst(results_.safariBookmarks);
+      t.deleted = CountDeleted(results_.safariBookmarks);
+      break;
     case SC::kAppPhotos:
       BuildGroups(category, results_.appPhotos);
       break;
@@ -151,6 +167,10 @@ size_t ResultSet::Count(ScanCategory category) const {
       return results_.whatsAppAttachments.size();
     case SC::kCalendar:
       return results_.calendar.size();
+    case SC::kSafariBookmark:
+      return results_.safariBookmarks.size();
+    case SC::kReminder:
+      return results_.reminders.size();
     default:
       return 0;
   }
@@ -174,6 +194,10 @@ bool ResultSet::IsDeleted(ScanCategory category, size_t i) const {
       return chats_[i].deleted != 0;
     case SC::kCalendar:
       return results_.calendar[i].deleted != 0;
+    case SC::kSafariBookmark:
+      return results_.safariBookmarks[i].deleted != 0;
+    case SC::kReminder:
+      return results_.reminders[i].deleted != 0;
     default:
       return false;  // files carry no deleted mark
   }
@@ -326,6 +350,12 @@ void ResultSet::FillSelection(SelectionState& selection) const {
           break;
         case SC::kCalendar:
           selection.Add(results_.calendar[i]);
+          break;
+        case SC::kSafariBookmark:
+          selection.Add(results_.safariBookmarks[i]);
+          break;
+        case SC::kReminder:
+          selection.Add(results_.reminders[i]);
           break;
         default:
           break;

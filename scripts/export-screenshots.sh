@@ -3,7 +3,8 @@
 # Generates a small backup, exports it with quellmira-cli, and has headless Chromium draw
 # export_index.png (the front page), export_conversation.png (a conversation with a picture in
 # it), export_call_history.png (the call history, deleted calls marked) and, from an iOS 17
-# backup, export_calendar.png and export_notes.png (the Notes app's store) into OUT_DIR
+# backup, export_calendar.png, export_notes.png (the Notes app's store),
+# export_safari_bookmarks.png and export_reminders.png into OUT_DIR
 # (default BUILD_DIR/screenshots). Builds quellmira-cli and mkbackup first when BUILD_DIR has none.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -58,12 +59,13 @@ draw() {
 "$build/bin/mkbackup" --out "$work/era" --answer-key "$work/era.json" --profile tiny --era ios17 \
   >/dev/null
 if ! XDG_DATA_HOME="$work/data" TZ=Europe/Berlin "$build/bin/quellmira-cli" export "$work/era" \
-  "$work/era-export" --only calendar,notes >"$work/era-export.log" 2>&1; then
+  "$work/era-export" --only calendar,notes,safari_bookmarks,reminders >"$work/era-export.log" 2>&1; then
   cat "$work/era-export.log" >&2
   exit 1
 fi
 draw export_index.png "$work/export/index.html"
-for page in "$work/era-export/Calendar/"*.html "$work/era-export/Notes/"*.html; do
+for page in "$work/era-export/Calendar/"*.html "$work/era-export/Notes/"*.html \
+  "$work/era-export/Safari Bookmarks/"*.html "$work/era-export/Reminders/"*.html; do
   draw "export_$(basename "$(dirname "$page")" | tr 'A-Z ' 'a-z_').png" "$page"
 done
 draw export_conversation.png "$conversation"

@@ -33,9 +33,13 @@ else
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/quellmira" --screenshot "$out"
 # The categories only the iPhone generations fill (the calendar with its event card, the Notes
-# app's store with its table, locked and Recently Deleted notes), from an iOS 17 demo backup: the
-# same tour into OUT_DIR/ios17.
+# app's store with its table, locked and Recently Deleted notes, Safari's bookmarks, the
+# reminders), from an iOS 17 demo backup: the same tour into OUT_DIR/ios17. A demo backup made
+# before the reminders existed is made anew.
 era="$build/demo-ios17"
+if [ -d "$era/Apple Computer" ] && ! grep -q '"reminders"' "$era/answer-key.json" 2>/dev/null; then
+  rm -rf "$era"
+fi
 if [ -x "$build/bin/mkbackup" ] && [ ! -d "$era/Apple Computer/MobileSync/Backup" ]; then
   ASAN_OPTIONS=detect_leaks=0 "$build/bin/mkbackup" --profile demo --seed 1 --era ios17 \
     --out "$era/Apple Computer/MobileSync/Backup/00008110-DEMO0000000000017" \

@@ -98,6 +98,24 @@ void AddEvent(CsvTable& table, const CalendarEvent& event) {
              U8(event.location), U8(event.calendar), U8(event.notes), YesNo(event.deleted)});
 }
 
+CsvTable SafariBookmarksTable() {
+  return CsvTable({"Title", "URL", "Folder", "Deleted"});
+}
+
+void AddBookmark(CsvTable& table, const SafariBookmark& bookmark) {
+  table.Add({U8(bookmark.title), U8(bookmark.url), U8(bookmark.folder), YesNo(bookmark.deleted)});
+}
+
+CsvTable RemindersTable() {
+  return CsvTable({"Title", "Due", "Completed", "Completed on", "Notes", "List", "Deleted"});
+}
+
+void AddReminder(CsvTable& table, const ReminderEntry& reminder) {
+  table.Add({U8(reminder.title), IsoLocalDate(reminder.due), reminder.completed != 0 ? "Yes" : "No",
+             IsoLocalDate(reminder.completedDate), U8(reminder.notes), U8(reminder.list),
+             YesNo(reminder.deleted)});
+}
+
 CsvTable ContactsTable() {
   return CsvTable(
       {"Name", "Phone numbers", "Email", "Address", "URL", "Social profile", "Company", "Deleted"});

@@ -14,6 +14,8 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
+#include "sqlite_reader/safari_records.h"
 
 namespace qm {
 
@@ -37,6 +39,15 @@ void AddNote(CsvTable& table, const NoteEntry& note);
 // "No" for all-day, place, calendar, notes, deleted.
 CsvTable CalendarTable();
 void AddEvent(CsvTable& table, const CalendarEvent& event);
+
+// Title, URL, folder path, deleted.
+CsvTable SafariBookmarksTable();
+void AddBookmark(CsvTable& table, const SafariBookmark& bookmark);
+
+// Title, due (ISO 8601 with the offset), "Yes" or "No" for completed, when completed, notes,
+// list, deleted.
+CsvTable RemindersTable();
+void AddReminder(CsvTable& table, const ReminderEntry& reminder);
 
 CsvTable ContactsTable();
 void AddContact(CsvTable& table, const ContactEntry& contact);

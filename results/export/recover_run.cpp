@@ -40,6 +40,8 @@ constexpr TemplateSpec kTemplates[] = {
     {"Sms.html", u"iPhone's Messages of "},
     {"WhatsApp.html", u"iPhone's WhatsApp Messages of "},
     {"Calendar.html", u"iPhone's Calendar of "},
+    {"SafariBookmarks.html", u"iPhone's Safari Bookmarks of "},
+    {"Reminders.html", u"iPhone's Reminders of "},
     {"Index.html", u"Export of "},
 };
 
@@ -55,7 +57,9 @@ constexpr const char* kTopFolders[] = {"Camera Roll",
                                        "Message Attachments",
                                        "WhatsApp Message",
                                        "WhatsApp Attachments",
-                                       "Calendar"};
+                                       "Calendar",
+                                       "Safari Bookmarks",
+                                       "Reminders"};
 
 std::string StampOf(std::time_t when) {
   std::tm local{};
@@ -352,6 +356,20 @@ void RecoverRun::RunItem(const ItemState& state) {
         AddTableRow(kCalendarDoc, CalendarRow(**e));
         AddEvent(calendarTable_, **e);
         ++((*e)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
+      break;
+    case ItemKind::kReminders:
+      if (const auto* m = std::get_if<const ReminderEntry*>(&record); m && *m) {
+        AddTableRow(kRemindersDoc, ReminderRow(**m));
+        AddReminder(remindersTable_, **m);
+        ++((*m)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
+      }
+      break;
+    case ItemKind::kSafariBookmarks:
+      if (const auto* b = std::get_if<const SafariBookmark*>(&record); b && *b) {
+        AddTableRow(kSafariDoc, BookmarkRow(**b));
+        AddBookmark(safariTable_, **b);
+        ++((*b)->deleted ? tallies_[state.kind].deleted : tallies_[state.kind].live);
       }
       break;
     case ItemKind::kNotes:

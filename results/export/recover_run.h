@@ -102,7 +102,7 @@ class RecoverRun {
   RecoverRun& operator=(const RecoverRun&) = delete;
 
   // Before Run: checks the destination (UTF-8, not the backup folder or inside it, a folder or
-  // creatable as one) and loads the seven templates. Returns 0, or 2 with error() saying why; a
+  // creatable as one) and loads the nine templates. Returns 0, or 2 with error() saying why; a
   // run that is not prepared does not start.
   int Prepare();
   // Prepare without creating anything: for a caller that wants to refuse a run before long work
@@ -149,6 +149,8 @@ class RecoverRun {
     kSmsDoc,
     kWhatsAppDoc,
     kCalendarDoc,
+    kSafariDoc,
+    kRemindersDoc,
     kIndexDoc,
     kDocCount
   };
@@ -226,6 +228,8 @@ class RecoverRun {
   CsvTable notesTable_ = NotesTable();
   CsvTable contactsTable_ = ContactsTable();
   CsvTable calendarTable_ = CalendarTable();
+  CsvTable safariTable_ = SafariBookmarksTable();
+  CsvTable remindersTable_ = RemindersTable();
   std::vector<std::string> written_;  // every file the run wrote, in order
   std::string indexPath_, manifestPath_, checksumsPath_;
 

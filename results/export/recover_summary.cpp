@@ -40,6 +40,15 @@ std::string RecoverRun::DocumentPath(Doc doc) {
       MakeDirectories(KindFolder(ItemKind::kCalendar));
       path = UniquePath(KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_, ".html");
       break;
+    case kRemindersDoc:
+      MakeDirectories(KindFolder(ItemKind::kReminders));
+      path = UniquePath(KindFolder(ItemKind::kReminders), "Reminders_" + stamp_, ".html");
+      break;
+    case kSafariDoc:
+      MakeDirectories(KindFolder(ItemKind::kSafariBookmarks));
+      path =
+          UniquePath(KindFolder(ItemKind::kSafariBookmarks), "SafariBookmarks_" + stamp_, ".html");
+      break;
     case kContactsDoc:
       MakeDirectories(KindFolder(ItemKind::kContacts));
       contactsFolder_ = UniquePath(KindFolder(ItemKind::kContacts), stamp_, "");
@@ -99,7 +108,9 @@ void RecoverRun::WriteDocuments() {
   constexpr TableDoc kTableDocs[] = {{kCallsDoc, ItemKind::kCallHistory, "All calls"},
                                      {kNotesDoc, ItemKind::kNotes, "All notes"},
                                      {kContactsDoc, ItemKind::kContacts, "All contacts"},
-                                     {kCalendarDoc, ItemKind::kCalendar, "All events"}};
+                                     {kCalendarDoc, ItemKind::kCalendar, "All events"},
+                                     {kSafariDoc, ItemKind::kSafariBookmarks, "All bookmarks"},
+                                     {kRemindersDoc, ItemKind::kReminders, "All reminders"}};
   for (const auto& [doc, kind, entry] : kTableDocs) {
     if (bodies_[doc].empty()) continue;
     Tally& tally = tallies_[static_cast<int>(kind)];
@@ -138,6 +149,10 @@ void RecoverRun::WriteReadableTables() {
        "All chats"},
       {ItemKind::kCalendar, calendarTable_, KindFolder(ItemKind::kCalendar), "Calendar_" + stamp_,
        "All events"},
+      {ItemKind::kSafariBookmarks, safariTable_, KindFolder(ItemKind::kSafariBookmarks),
+       "SafariBookmarks_" + stamp_, "All bookmarks"},
+      {ItemKind::kReminders, remindersTable_, KindFolder(ItemKind::kReminders),
+       "Reminders_" + stamp_, "All reminders"},
   };
   for (const Table& t : tables) {
     if (t.table.records() == 0 || t.folder.empty() || cancelled_) continue;

@@ -96,6 +96,14 @@ ItemState& SelectionState::Add(const CalendarEvent& event) {
   return Put(&event, ItemKind::kCalendar, 0, event.deleted, &event);
 }
 
+ItemState& SelectionState::Add(const SafariBookmark& bookmark) {
+  return Put(&bookmark, ItemKind::kSafariBookmarks, 0, bookmark.deleted, &bookmark);
+}
+
+ItemState& SelectionState::Add(const ReminderEntry& reminder) {
+  return Put(&reminder, ItemKind::kReminders, 0, reminder.deleted, &reminder);
+}
+
 ItemState* SelectionState::Find(const void* record) {
   const auto it = entries_.find(record);
   return it == entries_.end() ? nullptr : &it->second;
@@ -163,6 +171,10 @@ void SelectResults(SelectionState& selection, const ScanResults& results,
     tick(selection.Add(f, ItemKind::kWhatsAppAttachments));
   for (const CalendarEvent& e : results.calendar)
     tick(selection.Add(e));
+  for (const SafariBookmark& b : results.safariBookmarks)
+    tick(selection.Add(b));
+  for (const ReminderEntry& r : results.reminders)
+    tick(selection.Add(r));
 }
 
 }  // namespace qm

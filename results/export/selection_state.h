@@ -30,9 +30,11 @@ enum class ItemKind : int32_t {
   kNotes = 9,
   kWhatsApp = 10,  // one chat
   kWhatsAppAttachments = 11,
-  kCalendar = 12,  // one event
+  kCalendar = 12,         // one event
+  kSafariBookmarks = 13,  // one bookmark
+  kReminders = 14,        // one reminder
 };
-inline constexpr int32_t kItemKindCount = 12;
+inline constexpr int32_t kItemKindCount = 14;
 
 // Smallest size an item is counted with in the selection's statistics.
 inline constexpr uint64_t kMinItemSize = 1024;
@@ -42,7 +44,8 @@ inline constexpr uint64_t kMinItemSize = 1024;
 using ItemRecord =
     std::variant<std::monostate, const MediaFile*, const AttachmentFile*, const AppMediaFile*,
                  const AppMediaList*, const SmsMessage*, const ContactEntry*, const CallEntry*,
-                 const NoteEntry*, const WaMessage*, const CalendarEvent*>;
+                 const NoteEntry*, const WaMessage*, const CalendarEvent*, const SafariBookmark*,
+                 const ReminderEntry*>;
 
 struct ItemState {
   int32_t group = 0;     // non-zero for an application folder
@@ -72,6 +75,8 @@ class SelectionState {
   ItemState& Add(const NoteEntry& note);
   ItemState& Add(const WaMessage& chatRow);
   ItemState& Add(const CalendarEvent& event);
+  ItemState& Add(const SafariBookmark& bookmark);
+  ItemState& Add(const ReminderEntry& reminder);
 
   ItemState* Find(const void* record);
   const ItemState* Find(const void* record) const;

@@ -83,6 +83,27 @@ std::string CalendarRow(const CalendarEvent& event) {
   return row;
 }
 
+std::string BookmarkRow(const SafariBookmark& bookmark) {
+  std::string row = RowStart(bookmark.deleted);
+  Cell(row, bookmark.title);
+  Cell(row, bookmark.url);
+  Cell(row, bookmark.folder);
+  row += "</tr>\r\n";
+  return row;
+}
+
+std::string ReminderRow(const ReminderEntry& reminder) {
+  std::string row = RowStart(reminder.deleted);
+  Cell(row, reminder.title);
+  Cell(row, reminder.due);
+  Cell(row, reminder.completed != 0 ? u"Yes" : u"");
+  Cell(row, reminder.completedDate);
+  Cell(row, reminder.notes);
+  Cell(row, reminder.list);
+  row += "</tr>\r\n";
+  return row;
+}
+
 std::string ContactRow(const ContactEntry& contact) {
   std::string row = RowStart(contact.deleted);
   Cell(row, contact.name);

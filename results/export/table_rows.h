@@ -11,6 +11,8 @@
 #include "sqlite_reader/call_entry.h"
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
+#include "sqlite_reader/reminder_records.h"
+#include "sqlite_reader/safari_records.h"
 
 namespace qm {
 
@@ -22,6 +24,10 @@ std::u16string NoteFolderText(const NoteEntry& note);
 std::string NoteRow(const NoteEntry& note);
 // Title, start, end, "Yes" for an all-day event, place, calendar, notes (line breaks kept).
 std::string CalendarRow(const CalendarEvent& event);
+// Title, URL, folder path.
+std::string BookmarkRow(const SafariBookmark& bookmark);
+// Title, due, "Yes" when completed, when completed, notes (line breaks kept), list.
+std::string ReminderRow(const ReminderEntry& reminder);
 // Name, phone numbers one per line, e-mail, address, URL, social profile, company.
 std::string ContactRow(const ContactEntry& contact);
 

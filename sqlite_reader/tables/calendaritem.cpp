@@ -18,7 +18,9 @@ enum : uint8_t {
   kEnd,
   kAllDay,
   kCalendarKey,
-  kEntityType
+  kEntityType,
+  kDue,
+  kCompletion
 };
 // Positions of the iOS 8 layout; later phones put columns between them, so the names hold.
 constexpr ColumnSpec kColumns[] = {{kSummary, "summary", 1},
@@ -28,7 +30,9 @@ constexpr ColumnSpec kColumns[] = {{kSummary, "summary", 1},
                                    {kEnd, "end_date", 6},
                                    {kAllDay, "all_day", 7},
                                    {kCalendarKey, "calendar_id", 8},
-                                   {kEntityType, "entity_type", 33}};
+                                   {kEntityType, "entity_type", 33},
+                                   {kDue, "due_date", 35},
+                                   {kCompletion, "completion_date", 38}};
 
 // The day of an all-day event: its start and end are midnights of no time zone (stored as UTC
 // midnights), so the day is read in UTC and shown without a time, in any zone the same.
@@ -58,7 +62,7 @@ int decodeCalendarItemRow(TableContext& table, const RowInput& in, CalendarEvent
   if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.rowId = RecordRowId(in, c);
-  Stamp start, end;
+  Stamp start, end, due, done;
   while (c.next()) {
     switch (map.roleAt(c.column())) {
       case kSummary:
@@ -85,12 +89,20 @@ int decodeCalendarItemRow(TableContext& table, const RowInput& in, CalendarEvent
       case kEntityType:
         c.intValue(out.entityType);
         break;
+      case kDue:
+        due = c.stamp();
+        break;
+      case kCompletion:
+        done = c.stamp();
+        break;
     }
   }
   if (c.status() != kOk) return kInvalidInput;
   table.learnShape(in, c);
   out.start = out.allDay != 0 ? DayText(start) : CoreDataDateText(start);
   out.end = out.allDay != 0 ? DayText(end) : CoreDataDateText(end);
+  out.due = CoreDataDateText(due);
+  out.completedDate = CoreDataDateText(done);
   // An item is worth showing with a title or a start.
   return out.title.empty() && out.start.empty() ? kInvalidInput : kOk;
 }

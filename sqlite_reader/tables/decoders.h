@@ -12,7 +12,9 @@
 #include "sqlite_reader/contact_entry.h"
 #include "sqlite_reader/note_entry.h"
 #include "sqlite_reader/notestore_records.h"
+#include "sqlite_reader/reminder_records.h"
 #include "sqlite_reader/row_decoding.h"
+#include "sqlite_reader/safari_records.h"
 #include "sqlite_reader/sms_records.h"
 #include "sqlite_reader/table_descriptor.h"
 #include "sqlite_reader/whatsapp_records.h"
@@ -86,8 +88,8 @@ extern const TableDescriptor kWaMediaItemTable;
 int decodeWaMediaItemRow(TableContext& table, const RowInput& in, WaMediaItem& out);
 
 // CalendarItem: summary (1), location_id (2), description (3), start_date (4) and end_date (6),
-// seconds since 2001, all_day (7), calendar_id (8), entity_type (33); kept with a title or a
-// start.
+// seconds since 2001, all_day (7), calendar_id (8), entity_type (33), a reminder's due_date (35)
+// and completion_date (38); kept with a title or a start.
 extern const TableDescriptor kCalendarItemTable;
 int decodeCalendarItemRow(TableContext& table, const RowInput& in, CalendarEvent& out);
 // Calendar: title (2); Location: title (1); each with its row key, live rows only keep one.
@@ -105,6 +107,20 @@ int decodeNoteStoreObjectRow(TableContext& table, const RowInput& in, NoteStoreO
 // ZICNOTEDATA: ZNOTE (3), ZCRYPTOINITIALIZATIONVECTOR (4), ZDATA (6); kept with data.
 extern const TableDescriptor kNoteStoreDataTable;
 int decodeNoteStoreDataRow(TableContext& table, const RowInput& in, NoteStoreData& out);
+// bookmarks (Safari): parent (2), type (3: 0 bookmark, 1 folder), title (4), url (5), deleted
+// (19, a deletion the phone has not synced yet); kept with a title or a URL.
+extern const TableDescriptor kBookmarksTable;
+int decodeBookmarkRow(TableContext& table, const RowInput& in, SafariBookmark& out);
+
+// ZREMCDREMINDER (the Reminders app's stores): ZTITLE (23), ZNOTES (21), ZDUEDATE (15),
+// ZCOMPLETED (4), ZCOMPLETIONDATE (12), ZLIST (10), ZMARKEDFORDELETION (7); kept with a title.
+// ZREMCDBASELIST and, in older stores, ZREMCDOBJECT: a list's ZNAME with its key.
+extern const TableDescriptor kRemReminderTable;
+int decodeRemReminderRow(TableContext& table, const RowInput& in, ReminderEntry& out);
+extern const TableDescriptor kRemBaseListTable;
+int decodeRemBaseListRow(TableContext& table, const RowInput& in, CalendarName& out);
+extern const TableDescriptor kRemObjectTable;
+int decodeRemObjectRow(TableContext& table, const RowInput& in, CalendarName& out);
 
 inline const TableDecoder<SmsMessage> kMessages{kMessageTable, decodeMessageRow};
 inline const TableDecoder<SmsHandle> kHandles{kHandleTable, decodeHandleRow};
@@ -129,6 +145,10 @@ inline const TableDecoder<NoteStoreObject> kNoteStoreObjects{kNoteStoreObjectTab
                                                              decodeNoteStoreObjectRow};
 inline const TableDecoder<NoteStoreData> kNoteStoreDatas{kNoteStoreDataTable,
                                                          decodeNoteStoreDataRow};
+inline const TableDecoder<SafariBookmark> kBookmarks{kBookmarksTable, decodeBookmarkRow};
+inline const TableDecoder<ReminderEntry> kRemReminders{kRemReminderTable, decodeRemReminderRow};
+inline const TableDecoder<CalendarName> kRemBaseLists{kRemBaseListTable, decodeRemBaseListRow};
+inline const TableDecoder<CalendarName> kRemObjects{kRemObjectTable, decodeRemObjectRow};
 
 // The columns of `message` other parts look at (the message dump).
 namespace message_column {

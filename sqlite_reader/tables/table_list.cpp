@@ -6,11 +6,12 @@ namespace qm {
 
 std::span<const TableDescriptor* const> AllTables() {
   static const TableDescriptor* const kTables[] = {
-      &kMessageTable,   &kHandleTable,   &kAttachmentTable,      &kAttachmentLinkTable,
-      &kContactTable,   &kPersonTable,   &kMultiValueTable,      &kCallRecordTable,
-      &kCallTable,      &kNoteTable,     &kNoteBodyTable,        &kWaMessageTable,
-      &kWaSessionTable, &kWaMemberTable, &kWaMediaItemTable,     &kCalendarItemTable,
-      &kCalendarTable,  &kLocationTable, &kNoteStoreObjectTable, &kNoteStoreDataTable,
+      &kMessageTable,   &kHandleTable,      &kAttachmentTable,      &kAttachmentLinkTable,
+      &kContactTable,   &kPersonTable,      &kMultiValueTable,      &kCallRecordTable,
+      &kCallTable,      &kNoteTable,        &kNoteBodyTable,        &kWaMessageTable,
+      &kWaSessionTable, &kWaMemberTable,    &kWaMediaItemTable,     &kCalendarItemTable,
+      &kCalendarTable,  &kLocationTable,    &kNoteStoreObjectTable, &kNoteStoreDataTable,
+      &kBookmarksTable, &kRemReminderTable, &kRemBaseListTable,     &kRemObjectTable,
   };
   return kTables;
 }

@@ -76,7 +76,7 @@ TEST_F(CliTest, VersionHelpAndUsageErrors) {
       {{"list", "--bogus"}, 2, "", "--bogus"},
       {{"scan"}, 2, "", "folder is required"},
       {{"list", "surplus"}, 2, "", "surplus"},
-      {{"scan", home_ / "nothing", "--only", "reminders"}, 1, "", "unknown category"},
+      {{"scan", home_ / "nothing", "--only", "voicemail"}, 1, "", "unknown category"},
   };
   for (const Case& c : cases) {
     const CliRun r = Cli(c.args);

@@ -42,13 +42,15 @@ TEST(RecordJson, RecordsHaveTheLibrarysMemberOrderAndNumbers) {
                           {"text", text},
                           {"deleted", uint32_t{0}},
                           {"path", std::string("a/b.jpg")},
-                          {"Zeta", int64_t{-9007199254740993}}};
+                          {"Zeta", int64_t{-9007199254740993}},
+                          {"completed", true},
+                          {"allDay", false}};
   std::string ours;
   record.AppendTo(ours);
   const json library = {
-      {"rowId", uint32_t{4294967295u}},    {"sessionId", int32_t{-1}}, {"date", Utf16ToUtf8(date)},
-      {"text", Utf16ToUtf8(text)},         {"deleted", uint32_t{0}},   {"path", "a/b.jpg"},
-      {"Zeta", int64_t{-9007199254740993}}};
+      {"rowId", uint32_t{4294967295u}},     {"sessionId", int32_t{-1}}, {"date", Utf16ToUtf8(date)},
+      {"text", Utf16ToUtf8(text)},          {"deleted", uint32_t{0}},   {"path", "a/b.jpg"},
+      {"Zeta", int64_t{-9007199254740993}}, {"completed", true},        {"allDay", false}};
   EXPECT_EQ(ours, LibraryText(library));
   std::string empty;
   RecordJson{}.AppendTo(empty);

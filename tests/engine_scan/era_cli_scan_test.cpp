@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -176,6 +177,64 @@ TEST(EraScanOnly, CalendarAloneGivesItsEventsAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, EraScan,
                          testing::Values("ios6", "ios9", "ios10", "ios14", "ios17"));
+
+// A category of records scanned alone on the command line: its live records are the answer
+// key's, field for field, its deleted ones come back, and no other category is read.
+struct AloneCase {
+  const char* category;  // the command line's name, the JSON's array and the key's
+  const char* era;
+  std::vector<const char*> fields;  // compared as text, under the same name in both
+};
+
+class CategoryAlone : public testing::TestWithParam<AloneCase> {};
+
+TEST_P(CategoryAlone, GivesTheKeysRecordsAndNothingElse) {
+  const AloneCase& c = GetParam();
+  test::TempDir dir;
+  const std::string folder = dir / "backup";
+  ASSERT_TRUE(RunCommand("ASAN_OPTIONS=detect_leaks=0 " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/mkbackup") +
+                             " --profile tiny --era " + c.era + " --out " + Quote(folder) +
+                             " --answer-key " + Quote(dir / "key.json"),
+                         dir / "mkbackup.err"));
+  ASSERT_TRUE(RunCommand("XDG_DATA_HOME=" + Quote(dir / "xdg") + " " +
+                             Quote(std::string(QM_RUNTIME_DIR) + "/quellmira-cli") + " scan " +
+                             Quote(folder) + " --only " + c.category + " --json " +
+                             Quote(dir / "scan.json"),
+                         dir / "scan.err"));
+  const json key = ReadJson(dir / "key.json"), scan = ReadJson(dir / "scan.json");
+  const auto line = [&](const json& r) {
+    std::string text;
+    for (const char* field : c.fields) {
+      const json& v = r[field];
+      text += (v.is_string() ? v.get<std::string>() : v.dump()) + "|";
+    }
+    return text;
+  };
+  std::multiset<std::string> wanted, shown;
+  for (const json& r : key["expected"][c.category])
+    if (!r["deleted"].get<bool>()) wanted.insert(line(r));
+  size_t deleted = 0;
+  for (const json& r : scan[c.category]) {
+    if (r["deleted"] != 0)
+      ++deleted;
+    else
+      shown.insert(line(r));
+  }
+  EXPECT_FALSE(wanted.empty());
+  EXPECT_EQ(shown, wanted);
+  EXPECT_GT(deleted, 0u);
+  EXPECT_TRUE(scan["messages"].empty());
+  EXPECT_TRUE(scan["calendar"].empty());
+  EXPECT_EQ(scan["category_results"].size(), 1u) << scan["category_results"].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Categories, CategoryAlone,
+    testing::Values(AloneCase{"safari_bookmarks", "ios6", {"title", "url", "folder"}},
+                    AloneCase{"safari_bookmarks", "ios17", {"title", "url", "folder"}},
+                    AloneCase{"reminders", "ios10", {"title", "completed", "notes", "list"}},
+                    AloneCase{"reminders", "ios17", {"title", "completed", "notes", "list"}}));
 
 }  // namespace
 }  // namespace qm

@@ -329,8 +329,9 @@ TEST(Scan, UntickedCategoriesAreNotRun) {
   AddMedia(backup);
   backup.Write(ManifestKind::kDb);
   Scan scan;
+  // Only the reminders' step runs; a backup without reminders fills no node.
   EXPECT_EQ(scan.Run(backup.folder(), Only({ScanCategory::kReminder})), kOk);
-  EXPECT_TRUE(scan.sink.started.empty());
+  EXPECT_EQ(scan.sink.started, (std::vector<ScanCategory>{ScanCategory::kReminder}));
   EXPECT_EQ(
       scan.sink.posts,
       (std::vector<Message>{{kMsgBackupOpened, 0}, {kMsgRefreshTree, 0}, {kMsgScanFinished, 0}}));

@@ -163,7 +163,7 @@ TEST(CliExport, RefusesADestinationInsideTheBackup) {
   }
   EXPECT_EQ(test::HashTree(backup), before);
   // An unknown category is refused before anything is written.
-  const test::CliRun bad = Export({backup, dir / "out", "--only", "reminders"});
+  const test::CliRun bad = Export({backup, dir / "out", "--only", "voicemail"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_FALSE(FileExists(dir / "out") || DirectoryExists(dir / "out"));
 }

@@ -350,6 +350,86 @@ TEST_F(RecoverRunTest, EventsMakeOneCalendarPageAndTable) {
   EXPECT_EQ(run->failed(), 0);
 }
 
+// Bookmarks go to one page and one table of the Safari Bookmarks folder; markup, commas,
+// quotes, ampersands in URLs and line breaks stay text, a recovered one is marked on both.
+TEST_F(RecoverRunTest, BookmarksMakeOnePageAndTable) {
+  std::vector<SafariBookmark> bookmarks(2);
+  bookmarks[0].title = u"Pasta <al dente>, \"fresh\"";
+  bookmarks[0].url = u"https://food.example.org/pasta?sort=new&page=2";
+  bookmarks[0].folder = u"Recipes & <Food>";
+  bookmarks[1].deleted = 1;
+  bookmarks[1].title = u"Line one\nLine two";
+  bookmarks[1].url = u"https://example.com/";
+  bookmarks[1].folder = u"Reading List";
+  SelectionState selection;
+  for (const SafariBookmark& b : bookmarks)
+    selection.Add(b);
+  const std::string dest = out_ / "export";
+  auto run = Recover(selection, dest);
+  const std::string stem = "Safari Bookmarks/SafariBookmarks_" + run->stamp();
+  EXPECT_EQ(test::FilesUnder(dest),
+            (std::vector<std::string>{"SHA256SUMS", stem + ".csv", stem + ".html",
+                                      "export-manifest.csv", "index.html"}));
+  const json back = test::ReadBack(dest);
+  ASSERT_FALSE(back.is_null());
+  const json& page = back.at(stem + ".html");
+  EXPECT_EQ(page.at("rows"), 2);
+  EXPECT_EQ(page.at("deleted_rows"), 1);
+  EXPECT_EQ(page.at("title"), "iPhone's Safari Bookmarks of Zo\u00eb\u2019s iPhone");
+  EXPECT_EQ(page.at("cells").at(0), "Pasta <al dente>, \"fresh\"");
+  EXPECT_EQ(page.at("cells").at(1), "https://food.example.org/pasta?sort=new&page=2");
+  EXPECT_EQ(page.at("cells").at(2), "Recipes & <Food>");
+  const json& records = back.at(stem + ".csv").at("records");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], json({"Title", "URL", "Folder", "Deleted"}));
+  EXPECT_EQ(records[1],
+            json({"Pasta <al dente>, \"fresh\"", "https://food.example.org/pasta?sort=new&page=2",
+                  "Recipes & <Food>", "No"}));
+  EXPECT_EQ(records[2],
+            json({"Line one\nLine two", "https://example.com/", "Reading List", "Yes"}));
+  EXPECT_EQ(run->reported(), 2);
+  EXPECT_EQ(run->failed(), 0);
+}
+
+// Reminders go to one page and one table of the Reminders folder, dates with their offset in
+// the table, a completed one marked and a recovered one marked on both.
+TEST_F(RecoverRunTest, RemindersMakeOnePageAndTable) {
+  std::vector<ReminderEntry> reminders(2);
+  reminders[0].title = u"Renew passport <urgent>, \"A-12\"";
+  reminders[0].due = u"2021-02-10 19:00:00";
+  reminders[0].completed = 1;
+  reminders[0].completedDate = u"2021-02-10 20:00:00";
+  reminders[0].notes = u"Photos\nForm";
+  reminders[0].list = u"Work \"Q3\"";
+  reminders[1].deleted = 1;
+  reminders[1].title = u"Milk";
+  SelectionState selection;
+  for (const ReminderEntry& r : reminders)
+    selection.Add(r);
+  const std::string dest = out_ / "export";
+  auto run = Recover(selection, dest);
+  const std::string stem = "Reminders/Reminders_" + run->stamp();
+  EXPECT_EQ(test::FilesUnder(dest),
+            (std::vector<std::string>{stem + ".csv", stem + ".html", "SHA256SUMS",
+                                      "export-manifest.csv", "index.html"}));
+  const json back = test::ReadBack(dest);
+  ASSERT_FALSE(back.is_null());
+  const json& page = back.at(stem + ".html");
+  EXPECT_EQ(page.at("rows"), 2);
+  EXPECT_EQ(page.at("deleted_rows"), 1);
+  EXPECT_EQ(page.at("title"), "iPhone's Reminders of Zo\u00eb\u2019s iPhone");
+  EXPECT_EQ(page.at("cells").at(0), "Renew passport <urgent>, \"A-12\"");
+  EXPECT_EQ(page.at("cells").at(2), "Yes");
+  const json& records = back.at(stem + ".csv").at("records");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1],
+            json({"Renew passport <urgent>, \"A-12\"", IsoLocalDate(u"2021-02-10 19:00:00"), "Yes",
+                  IsoLocalDate(u"2021-02-10 20:00:00"), "Photos\nForm", "Work \"Q3\"", "No"}));
+  EXPECT_EQ(records[2], json({"Milk", "", "No", "", "", "", "Yes"}));
+  EXPECT_EQ(run->reported(), 2);
+  EXPECT_EQ(run->failed(), 0);
+}
+
 TEST_F(RecoverRunTest, ConversationAndChatFoldersAreNamedAfterTheirPeople) {
   ASSERT_FALSE(s_->conversations.empty());
   ASSERT_FALSE(s_->chats.empty());

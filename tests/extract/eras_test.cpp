@@ -27,6 +27,8 @@
 #include "sqlite_reader/extract/messages_extract.h"
 #include "sqlite_reader/extract/notes_extract.h"
 #include "sqlite_reader/extract/notestore_extract.h"
+#include "sqlite_reader/extract/reminders_extract.h"
+#include "sqlite_reader/extract/safari_extract.h"
 #include "sqlite_reader/extract/whatsapp_extract.h"
 #include "tests/extract/fixtures.h"
 
@@ -438,6 +440,56 @@ void CompareCalendar(const std::string& era, const EraBackup& b) {
   Check(era, "calendar", c);
 }
 
+// Bookmarks, live and recovered, with the folder path the live folder rows give them.
+void CompareSafari(const std::string& era, const EraBackup& b) {
+  if (!b.Has("safari_bookmarks")) return;
+  Comparison c;
+  for (const json& r : b.Expected("safari_bookmarks")) {
+    c.Expect(r, Str(r["title"]) + "|" + Str(r["url"]) + "|" + Str(r["folder"]),
+             Searchable(b, "safari_bookmarks", "bookmarks", r["row_id"].get<int64_t>()));
+  }
+  std::vector<SafariBookmark> bookmarks;
+  ASSERT_EQ(extractSafariBookmarks(b.Path("safari_bookmarks"), bookmarks), 0);
+  for (const SafariBookmark& m : bookmarks)
+    c.Found(m.deleted, U8(m.title) + "|" + U8(m.url) + "|" + U8(m.folder));
+  EXPECT_FALSE(c.expectedLive.empty()) << era;
+  EXPECT_FALSE(c.intactDeleted.empty()) << era;
+  Check(era, "safari_bookmarks", c);
+}
+
+// Reminders of every store the key names (the app's stores, or the calendar database of an older
+// phone), live and recovered, with their dates as local date text and their list's name.
+void CompareReminders(const std::string& era, const EraBackup& b) {
+  Comparison c;
+  std::set<std::string> stores;
+  const auto date = [](const json& unix) {
+    return unix.is_null() ? std::string() : U8(DateText1970(unix.get<int64_t>()));
+  };
+  for (const json& r : b.Expected("reminders")) {
+    const std::string db = Str(r["database"]);
+    stores.insert(db);
+    c.Expect(r,
+             Str(r["title"]) + "|" + date(r["due_unix"]) + "|" +
+                 (r["completed"].get<bool>() ? "done " : "") + date(r["completed_unix"]) + "|" +
+                 Str(r["notes"]) + "|" + Str(r["list"]),
+             Searchable(b, db, Str(r["table"]), r["row_id"].get<int64_t>()));
+  }
+  if (stores.empty()) return;
+  std::vector<ReminderEntry> reminders;
+  for (const std::string& db : stores) {
+    const int rc = db == "calendar" ? extractCalendarReminders(b.Path(db), reminders)
+                                    : extractReminderStore(b.Path(db), reminders);
+    ASSERT_EQ(rc, 0) << db;
+  }
+  for (const ReminderEntry& m : reminders) {
+    c.Found(m.deleted, U8(m.title) + "|" + U8(m.due) + "|" + (m.completed ? "done " : "") +
+                           U8(m.completedDate) + "|" + U8(m.notes) + "|" + U8(m.list));
+  }
+  EXPECT_FALSE(c.expectedLive.empty()) << era;
+  EXPECT_FALSE(c.intactDeleted.empty()) << era;
+  Check(era, "reminders", c);
+}
+
 std::string WhatsAppLine(uint32_t fromMe, int32_t session, const std::string& date,
                          const std::string& sender, const std::string& senderId,
                          const std::string& text, const std::string& chat) {
@@ -484,6 +536,8 @@ TEST_P(Eras, EveryCategoryGivesTheRecordsTheAnswerKeyExpects) {
   CompareWhatsApp(name, b);
   CompareCalendar(name, b);
   CompareNoteStore(name, b);
+  CompareSafari(name, b);
+  CompareReminders(name, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Eras,

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <latch>
 
 #include "engine/recovery_parse.h"
@@ -141,6 +143,45 @@ TEST_F(PreviewTest, HeicPhotosShowOrSayWhyNot) {
   pane().ShowPreparedMedia();
   EXPECT_FALSE(pane().RetryRunning());
   EXPECT_TRUE(page().PreviewEdit->toPlainText().contains(QLatin1String("HEIC format")));
+}
+
+// A record of named fields shows each filled field under its column's title, empty ones left
+// out, in orange when it was recovered.
+TEST_F(PreviewTest, FieldCardShowsTheFilledFields) {
+  SafariBookmark b;
+  b.title = u"Pasta <al dente>";
+  b.url = u"https://food.example.org/pasta?sort=new&page=2";
+  pane().ShowBookmark(b);
+  const QString text = page().PreviewEdit->toPlainText();
+  EXPECT_TRUE(text.contains(QLatin1String("Title:\n    Pasta <al dente>"))) << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QLatin1String("URL:\n    https://food.example.org/pasta?sort=new&page=2")));
+  EXPECT_FALSE(text.contains(QLatin1String("Folder:")));
+  const auto colourOfValue = [&] {
+    QTextCursor cursor(page().PreviewEdit->document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    return cursor.charFormat().foreground().color();
+  };
+  EXPECT_NE(colourOfValue(), QColor(0xF3, 0x73, 0x02));
+  b.deleted = 1;
+  b.folder = u"Reading List";
+  pane().ShowBookmark(b);
+  EXPECT_TRUE(
+      page().PreviewEdit->toPlainText().contains(QLatin1String("Folder:\n    Reading List")));
+  EXPECT_EQ(colourOfValue(), QColor(0xF3, 0x73, 0x02));
+
+  ReminderEntry r;
+  r.title = u"Pay rent";
+  r.completed = 1;
+  r.list = u"Home";
+  r.notes = u"Line one\nLine two";
+  pane().ShowReminder(r);
+  const QString reminder = page().PreviewEdit->toPlainText();
+  EXPECT_TRUE(reminder.contains(QString::fromUtf8("Completed:\n    \u2713")))
+      << reminder.toStdString();
+  EXPECT_TRUE(reminder.contains(QLatin1String("List:\n    Home")));
+  EXPECT_TRUE(reminder.contains(QLatin1String("    Line one\n    Line two")));
+  EXPECT_FALSE(reminder.contains(QLatin1String("Due:")));
 }
 
 // A contact with only a name hides all six rows; a deleted one is drawn in orange; a long

@@ -153,6 +153,52 @@ TEST(PrintContent, CalendarEventsByTheFilter) {
   EXPECT_NE(all.find("<p><span>All Day:</span>No</p>"), std::string::npos);
 }
 
+// Records of named fields print one line per field, escaped; the deleted filter keeps the
+// recovered ones only.
+TEST(PrintContent, BookmarksByTheDeletedFilter) {
+  ResultSet results;
+  SafariBookmark live, gone;
+  live.title = u"Pasta <al dente>";
+  live.url = u"https://x.example/?a=1&b=2";
+  live.folder = u"Reading List";
+  gone.deleted = 1;
+  gone.title = u"Old";
+  gone.url = u"https://old.example/";
+  results.containers().safariBookmarks = {live, gone};
+  results.Publish(SC::kSafariBookmark);
+  const std::string goneBlock =
+      "<div>\r\n<p><span>Title:</span>Old</p>\r\n"
+      "<p><span>URL:</span>https://old.example/</p>\r\n<p><span>Folder:</span></p>\r\n</div>\r\n";
+  EXPECT_EQ(Build(results, SC::kSafariBookmark, false),
+            goneBlock +
+                "<div>\r\n<p><span>Title:</span>Pasta &lt;al dente&gt;</p>\r\n"
+                "<p><span>URL:</span>https://x.example/?a=1&amp;b=2</p>\r\n"
+                "<p><span>Folder:</span>Reading List</p>\r\n</div>\r\n");
+  EXPECT_EQ(Build(results, SC::kSafariBookmark, true), goneBlock);
+}
+
+// A reminder prints when it was completed, or "No"; its notes keep their line breaks.
+TEST(PrintContent, RemindersWithTheirCompletion) {
+  ResultSet results;
+  ReminderEntry open, done;
+  open.title = u"Milk & <eggs>";
+  open.due = u"2026-01-02 08:00:00";
+  open.notes = u"two\nboxes";
+  done.title = u"Rent";
+  done.completed = 1;
+  done.completedDate = u"2026-01-01 09:00:00";
+  done.list = u"Home";
+  results.containers().reminders = {open, done};
+  results.Publish(SC::kReminder);
+  EXPECT_EQ(Build(results, SC::kReminder, false),
+            "<div>\r\n<p><span>Title:</span>Rent</p>\r\n<p><span>Due:</span></p>\r\n"
+            "<p><span>Completed:</span>2026-01-01 09:00:00</p>\r\n"
+            "<p><span>List:</span>Home</p>\r\n<p><span>Notes:</span></p>\r\n</div>\r\n"
+            "<div>\r\n<p><span>Title:</span>Milk &amp; &lt;eggs&gt;</p>\r\n"
+            "<p><span>Due:</span>2026-01-02 08:00:00</p>\r\n<p><span>Completed:</span>No</p>\r\n"
+            "<p><span>List:</span></p>\r\n<p><span>Notes:</span>two<br />boxes</p>\r\n</div>\r\n");
+}
+
 TEST(PrintContent, MediaGiveNothingAndCancelStops) {
   ResultSet results;
   MediaFile photo;

@@ -256,6 +256,96 @@ TEST_F(ResultListTest, EventsByStartWithTheirCells) {
   EXPECT_EQ(selection.CountSelected(), 4u);
 }
 
+// Bookmarks: folder by folder with the deleted first; title, URL and folder path; the
+// deleted-only view, the tree's node and its deleted node count them.
+TEST_F(ResultListTest, BookmarksByFolderWithTheirCells) {
+  const auto bookmark = [](uint32_t deleted, const char16_t* title, const char16_t* folder) {
+    SafariBookmark b;
+    b.deleted = deleted;
+    b.title = title;
+    b.url = u"https://example.com/a?b=1&c=2";
+    b.folder = folder;
+    return b;
+  };
+  results.containers().safariBookmarks = {bookmark(0, u"News", u"Work"),
+                                          bookmark(0, u"Later", u"Reading List"),
+                                          bookmark(1, u"Gone", u"Work"), bookmark(0, u"Top", u"")};
+  results.Publish(SC::kSafariBookmark);
+  list->Fill(SC::kSafariBookmark, false);
+  ASSERT_EQ(model().rowCount(), 4);
+  ASSERT_EQ(model().columnCount(), 4);
+  const char* headers[] = {"Title", "URL", "Folder"};
+  for (int c = 1; c <= 3; ++c)
+    EXPECT_EQ(model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QLatin1String(headers[c - 1]));
+  const char* titles[] = {"Gone", "Top", "Later", "News"};
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(Cell(row, 1), QLatin1String(titles[row])) << row;
+  EXPECT_EQ(Cell(2, 2), QStringLiteral("https://example.com/a?b=1&c=2"));
+  EXPECT_EQ(Cell(2, 3), QStringLiteral("Reading List"));
+  EXPECT_TRUE(model().data(model().index(0, 1), Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(model().data(model().index(1, 1), Qt::ForegroundRole).isValid());
+  list->Fill(SC::kSafariBookmark, true);
+  EXPECT_EQ(model().rowCount(), 1);
+
+  CFileTreeUI widget;
+  CFileTreeCtrl tree(&widget, results);
+  ScanOptions chosen;
+  chosen.Set(SC::kSafariBookmark);
+  tree.Build(chosen);
+  tree.RefreshCounts();
+  EXPECT_EQ(tree.Node(SC::kSafariBookmark)->text(0), QStringLiteral("Safari Bookmark (4)"));
+  EXPECT_EQ(tree.DeletedNode(SC::kSafariBookmark)->text(0), QStringLiteral("Deleted (1)"));
+
+  SelectionState selection;
+  results.FillSelection(selection);
+  EXPECT_EQ(selection.CountSelected(), 4u);
+}
+
+// Reminders: by due date with the deleted first; title, due, when completed (a tick where the
+// phone kept no date) and list; the tree's node counts them.
+TEST_F(ResultListTest, RemindersByDueWithTheirCells) {
+  const auto reminder = [](uint32_t deleted, const char16_t* title, const char16_t* due,
+                           uint32_t completed, const char16_t* done) {
+    ReminderEntry r;
+    r.deleted = deleted;
+    r.title = title;
+    r.due = due;
+    r.completed = completed;
+    r.completedDate = done;
+    r.list = u"Groceries\nweekly";
+    return r;
+  };
+  results.containers().reminders = {
+      reminder(0, u"Later", u"2021-03-01 09:00:00", 1, u"2021-03-01 10:00:00"),
+      reminder(1, u"Gone", u"2021-02-01 08:00:00", 0, u""), reminder(0, u"No date", u"", 1, u"")};
+  results.Publish(SC::kReminder);
+  list->Fill(SC::kReminder, false);
+  ASSERT_EQ(model().rowCount(), 3);
+  ASSERT_EQ(model().columnCount(), 5);
+  const char* headers[] = {"Title", "Due", "Completed", "List"};
+  for (int c = 1; c <= 4; ++c)
+    EXPECT_EQ(model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QLatin1String(headers[c - 1]));
+  const char* titles[] = {"Gone", "No date", "Later"};
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(Cell(row, 1), QLatin1String(titles[row])) << row;
+  EXPECT_EQ(Cell(1, 3), QStringLiteral("\u2713"));
+  EXPECT_EQ(Cell(2, 3), QStringLiteral("2021-03-01 10:00:00"));
+  EXPECT_EQ(Cell(0, 3), QString());
+  EXPECT_EQ(Cell(2, 4), QStringLiteral("Groceries weekly"));
+  EXPECT_TRUE(model().data(model().index(0, 1), Qt::ForegroundRole).isValid());
+
+  CFileTreeUI widget;
+  CFileTreeCtrl tree(&widget, results);
+  ScanOptions chosen;
+  chosen.Set(SC::kReminder);
+  tree.Build(chosen);
+  tree.RefreshCounts();
+  EXPECT_EQ(tree.Node(SC::kReminder)->text(0), QStringLiteral("Reminder (3)"));
+  EXPECT_EQ(tree.DeletedNode(SC::kReminder)->text(0), QStringLiteral("Deleted (1)"));
+}
+
 // An application folder with 3 of its 5 files ticked shows the partial state; ticking the
 // folder ticks all its files.
 TEST_F(ResultListTest, ApplicationFoldersAndTheirFiles) {

@@ -174,6 +174,10 @@ std::map<std::string, std::vector<std::string>> ReferenceFiles(const std::string
     files["notestore"] = {era == "ios14"   ? "device/notestore_ios14.sql"
                           : era == "ios17" ? "device/notestore_ios17.sql"
                                            : "device/notestore_older.sql"};
+  files["safari_bookmarks"] = {"device/safari_bookmarks_ios8.sql"};
+  // From iOS 13 on, the Reminders app's stores: the layout transcribed from public descriptions.
+  if (!old && era != "ios10")
+    files["reminders"] = files["reminders_local"] = {"reminders_ios14.sql"};
   return files;
 }
 

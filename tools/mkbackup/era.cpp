@@ -34,6 +34,7 @@ std::vector<Era> MakeEras() {
   e.whatsAppStore = "Documents/ChatStorage.sqlite";
   e.whatsAppMediaRoot = "Library/";
   e.calendarSchema = "calendar_ios8";
+  e.safariSchema = "safari_bookmarks_ios8";
   eras.push_back(e);
 
   // iOS 9: the Core Data call history with the address as a blob, the 20-column notes.
@@ -98,6 +99,7 @@ std::vector<Era> MakeEras() {
   e.callColumns = 24;
   e.whatsAppSchema = "whatsapp_2023";
   e.calendarSchema = "calendar_ios14";
+  e.remindersSchema = "reminders_ios14";
   eras.push_back(e);
 
   // iOS 14: the 74-column message table, the 25-column call record.

@@ -53,6 +53,11 @@ struct Era {
 
   // Calendar.sqlitedb: the embedded schema; empty when the era has none.
   std::string calendarSchema;
+  // Safari's Bookmarks.db: the embedded schema; empty when the era has none.
+  std::string safariSchema;
+  // The Reminders app's Core Data stores: the embedded schema; empty when the era keeps its
+  // reminders in the calendar database.
+  std::string remindersSchema;
 
   // NoteStore.sqlite (the Notes app from iOS 9 on): schema, where it sits, and whether a note's
   // creation date is in ZCREATIONDATE3 (iOS 15 on) rather than ZCREATIONDATE1.

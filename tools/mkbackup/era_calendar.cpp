@@ -121,6 +121,9 @@ void WriteEraCalendar(Context& ctx) {
                    {"priority", int64_t{0}}});
     made.push_back({pk, &idea, calendar, start, end, allDay});
   }
+  // Before iOS 13 the reminders are items of the calendar too.
+  std::vector<std::pair<int64_t, nlohmann::json>> reminders;
+  if (ctx.era->remindersSchema.empty()) reminders = WriteCalendarReminders(ctx, db, count + 1);
   db.Exec("COMMIT");
 
   RecordTable(db, key, "CalendarItem",
@@ -134,6 +137,8 @@ void WriteEraCalendar(Context& ctx) {
         ChooseDeletions(db, key.Table("CalendarItem"), ctx.profile.eventDeletes, {}, keep, rng);
     // However few rows the pattern takes, one event is always deleted.
     if (count > 2) doomed.insert(3);
+    // And one reminder.
+    if (reminders.size() > 2) doomed.insert(reminders[2].first);
     DeleteRows(db, key.Table("CalendarItem"), doomed, "CalendarItem");
     db.Exec("COMMIT");
   }
@@ -149,6 +154,8 @@ void WriteEraCalendar(Context& ctx) {
     f["notes"] = m.idea->notes;
     ctx.expected["calendar"].push_back({"calendar", "CalendarItem", m.pk, std::move(f)});
   }
+  for (auto& [pk, fields] : reminders)
+    ctx.expected["reminders"].push_back({"calendar", "CalendarItem", pk, std::move(fields)});
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());
 }

@@ -37,7 +37,8 @@ void WriteOtherFiles(Context& ctx) {
   ctx.files.AddFile("HomeDomain", "Library/Preferences/com.apple.springboard.plist",
                     text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
                          "<dict/></plist>\n"));
-  ctx.files.AddFile("HomeDomain", "Library/Safari/Bookmarks.db", text("SQLite format 3"));
+  // A database no reader looks at (the bookmarks are read, so they are no stand-in any more).
+  ctx.files.AddFile("HomeDomain", "Library/Safari/History.db", text("SQLite format 3"));
   ctx.files.AddSymlink("HomeDomain", "Library/Caches/com.apple.keyboards/images",
                        "/private/var/mobile/Library/Caches/com.apple.keyboards/images-v2");
   ctx.files.AddFile("WirelessDomain", "Library/Preferences/com.apple.commcenter.plist",
@@ -142,6 +143,8 @@ void Generate(const Options& options) {
       WriteEraWhatsApp(ctx);
       WriteEraCalendar(ctx);
       WriteEraNoteStore(ctx);
+      WriteEraSafari(ctx);
+      WriteEraReminders(ctx);
     } else {
       ctx.people = MakePeople(ctx.profile.contacts, peopleRng);
       WriteSmsDatabase(ctx);

@@ -103,6 +103,13 @@ void WriteEraNotes(Context& ctx);
 void WriteEraWhatsApp(Context& ctx);
 void WriteEraCalendar(Context& ctx);
 void WriteEraNoteStore(Context& ctx);
+void WriteEraSafari(Context& ctx);
+void WriteEraReminders(Context& ctx);
+// The reminders of an era before the Reminders app's stores: CalendarItem rows (entity_type 3)
+// of the calendar database `db`, from row `firstRow` on, in lists of their own. Returns each
+// row's key with its record for the answer key.
+std::vector<std::pair<int64_t, nlohmann::json>> WriteCalendarReminders(Context& ctx, Database& db,
+                                                                       int64_t firstRow);
 void WriteAddressBook(Context& ctx);
 void WriteCallHistory(Context& ctx);
 void WriteNotes(Context& ctx);

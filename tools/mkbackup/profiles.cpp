@@ -12,6 +12,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.calls = 24;
     p.notes = 8;
     p.events = 10;
+    p.bookmarks = 14;
+    p.reminders = 12;
     p.waSessions = 3;
     p.waMessages = 48;
     p.cameraRoll = 4;
@@ -25,6 +27,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.callDeletes = {10, 1, 4, 0, 0};
     p.noteDeletes = {15, 0, 0, 0, 1};
     p.eventDeletes = {20, 0, 0, 0, 0};
+    p.bookmarkDeletes = {20, 0, 0, 0, 0};
+    p.reminderDeletes = {20, 0, 0, 0, 0};
     p.waDeletes = {8, 1, 6, 1, 0};
   } else if (name == "demo") {
     p.deviceName = "Lena's iPhone";
@@ -33,6 +37,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.calls = 300;
     p.notes = 30;
     p.events = 40;
+    p.bookmarks = 40;
+    p.reminders = 30;
     p.waSessions = 8;
     p.waMessages = 700;
     p.cameraRoll = 40;
@@ -46,6 +52,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.callDeletes = {4, 1, 40, 1, 0};
     p.noteDeletes = {10, 0, 0, 0, 1};
     p.eventDeletes = {10, 0, 0, 0, 0};
+    p.bookmarkDeletes = {10, 0, 0, 0, 0};
+    p.reminderDeletes = {10, 0, 0, 0, 0};
     p.waDeletes = {3, 1, 50, 1, 0};
   } else if (name == "large") {
     p.deviceName = "J\u00fcrgen M\u00fcller\u2019s iPhone";
@@ -54,6 +62,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.calls = 50000;
     p.notes = 10000;
     p.events = 5000;
+    p.bookmarks = 3000;
+    p.reminders = 3000;
     p.waSessions = 400;
     p.waMessages = 100000;
     p.cameraRoll = 12000;
@@ -67,6 +77,8 @@ std::optional<Profile> ProfileByName(const std::string& name) {
     p.callDeletes = {2, 5, 400, 10, 0};
     p.noteDeletes = {2, 2, 100, 5, 20};
     p.eventDeletes = {2, 2, 100, 5, 0};
+    p.bookmarkDeletes = {2, 2, 100, 5, 0};
+    p.reminderDeletes = {2, 2, 100, 5, 0};
     p.waDeletes = {2, 5, 300, 10, 0};
   } else {
     return std::nullopt;

@@ -16,7 +16,9 @@ struct Profile {
   int messages = 0;
   int calls = 0;
   int notes = 0;
-  int events = 0;      // calendar events
+  int events = 0;     // calendar events
+  int bookmarks = 0;  // Safari bookmarks, the Reading List's pages among them
+  int reminders = 0;
   int waSessions = 0;  // one-to-one sessions; a group and an odd session come on top
   int waMessages = 0;
   int cameraRoll = 0;  // pictures and videos under Media/DCIM
@@ -30,6 +32,8 @@ struct Profile {
   DeletionPattern callDeletes;
   DeletionPattern noteDeletes;
   DeletionPattern eventDeletes;
+  DeletionPattern bookmarkDeletes;
+  DeletionPattern reminderDeletes;
   DeletionPattern waDeletes;
 };
 
