@@ -5,19 +5,21 @@
 namespace qm {
 namespace {
 
-enum : uint8_t { kTitle };
+enum : uint8_t { kTitle = kNameRole };
 constexpr ColumnSpec kCalendarColumns[] = {{kTitle, "title", 2}};
 constexpr ColumnSpec kLocationColumns[] = {{kTitle, "title", 1}};
 
-int DecodeName(TableContext& table, const TableDescriptor& descriptor, const RowInput& in,
-               CalendarName& out) {
+}  // namespace
+
+int decodeKeyedNameRow(TableContext& table, const TableDescriptor& descriptor, const RowInput& in,
+                       CalendarName& out) {
   const ColumnMap& map = table.columns(descriptor);
   RecordCursor c;
   if (StartRow(table, in, c) != kOk) return kInvalidInput;
   out.deleted = in.deleted;
   out.key = RecordRowId(in, c);
   while (c.next()) {
-    if (map.roleAt(c.column()) == kTitle && c.text(out.title) != kOk) return kInvalidInput;
+    if (map.roleAt(c.column()) == kNameRole && c.text(out.title) != kOk) return kInvalidInput;
   }
   if (c.status() != kOk) return kInvalidInput;
   table.learnShape(in, c);
@@ -25,17 +27,15 @@ int DecodeName(TableContext& table, const TableDescriptor& descriptor, const Row
   return out.key == 0 || out.title.empty() ? kInvalidInput : kOk;
 }
 
-}  // namespace
-
 const TableDescriptor kCalendarTable{"Calendar", 32, kCalendarColumns};
 const TableDescriptor kLocationTable{"Location", 9, kLocationColumns};
 
 int decodeCalendarRow(TableContext& table, const RowInput& in, CalendarName& out) {
-  return DecodeName(table, kCalendarTable, in, out);
+  return decodeKeyedNameRow(table, kCalendarTable, in, out);
 }
 
 int decodeLocationRow(TableContext& table, const RowInput& in, CalendarName& out) {
-  return DecodeName(table, kLocationTable, in, out);
+  return decodeKeyedNameRow(table, kLocationTable, in, out);
 }
 
 }  // namespace qm

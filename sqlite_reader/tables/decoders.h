@@ -92,6 +92,11 @@ int decodeWaMediaItemRow(TableContext& table, const RowInput& in, WaMediaItem& o
 // and completion_date (38); kept with a title or a start.
 extern const TableDescriptor kCalendarItemTable;
 int decodeCalendarItemRow(TableContext& table, const RowInput& in, CalendarEvent& out);
+// Rows of a table of names by key (a calendar, a place, a list): the row's key and the text of
+// its columns of role kNameRole; kept with both.
+inline constexpr uint8_t kNameRole = 0;
+int decodeKeyedNameRow(TableContext& table, const TableDescriptor& descriptor, const RowInput& in,
+                       CalendarName& out);
 // Calendar: title (2); Location: title (1); each with its row key, live rows only keep one.
 extern const TableDescriptor kCalendarTable;
 int decodeCalendarRow(TableContext& table, const RowInput& in, CalendarName& out);

@@ -15,25 +15,10 @@ constexpr ColumnSpec kReminderColumns[] = {
     {kCompleted, "ZCOMPLETED", 4}, {kCompletionDate, "ZCOMPLETIONDATE", 12},
     {kList, "ZLIST", 10},          {kMarked, "ZMARKEDFORDELETION", 7}};
 
-enum : uint8_t { kName, kNameMarked };
+enum : uint8_t { kName = kNameRole, kNameMarked };
 constexpr ColumnSpec kBaseListColumns[] = {
     {kName, "ZNAME", 18}, {kName, "ZNAME1", -1}, {kNameMarked, "ZMARKEDFORDELETION", 5}};
 constexpr ColumnSpec kObjectColumns[] = {{kName, "ZNAME", -1}, {kName, "ZNAME1", -1}};
-
-int DecodeListName(TableContext& table, const TableDescriptor& descriptor, const RowInput& in,
-                   CalendarName& out) {
-  const ColumnMap& map = table.columns(descriptor);
-  RecordCursor c;
-  if (StartRow(table, in, c) != kOk) return kInvalidInput;
-  out.deleted = in.deleted;
-  out.key = RecordRowId(in, c);
-  while (c.next()) {
-    if (map.roleAt(c.column()) == kName && c.text(out.title) != kOk) return kInvalidInput;
-  }
-  if (c.status() != kOk) return kInvalidInput;
-  table.learnShape(in, c);
-  return out.key == 0 || out.title.empty() ? kInvalidInput : kOk;
-}
 
 }  // namespace
 
@@ -85,11 +70,11 @@ int decodeRemReminderRow(TableContext& table, const RowInput& in, ReminderEntry&
 }
 
 int decodeRemBaseListRow(TableContext& table, const RowInput& in, CalendarName& out) {
-  return DecodeListName(table, kRemBaseListTable, in, out);
+  return decodeKeyedNameRow(table, kRemBaseListTable, in, out);
 }
 
 int decodeRemObjectRow(TableContext& table, const RowInput& in, CalendarName& out) {
-  return DecodeListName(table, kRemObjectTable, in, out);
+  return decodeKeyedNameRow(table, kRemObjectTable, in, out);
 }
 
 }  // namespace qm
