@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -46,6 +47,16 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
     QThread::msleep(5);
   }
   return done();
+}
+
+// True when the top `height` rows of `image` hold one colour only (sampled on a grid).
+bool LooksBlank(const QImage& image, int height) {
+  if (image.isNull()) return true;
+  const QRgb first = image.pixel(image.width() / 2, std::min(height, image.height()) / 2);
+  for (int y = 50; y < std::min(height, image.height()); y += 7)
+    for (int x = 10; x < image.width() - 10; x += 7)
+      if (image.pixel(x, y) != first) return false;
+  return true;
 }
 
 // Runs `handler` on each modal window that opens while it lives.
@@ -305,8 +316,15 @@ void Tour::Print(CMainWnd& window) {
       if (print == nullptr || !print->isVisible()) continue;
       watcher.stop();
       if (!WaitUntil([&] { return print->PageReady(); }, 60000)) ++failures_;
-      Settle(500);  // the web view paints its first frame
-      Save(GrabScreen({print}), QStringLiteral("print_window"));
+      // The web view paints its first frame a while after the script answers (later still on
+      // the engine's first start): the picture is taken once the page shows more than one colour.
+      QPixmap shot;
+      for (int tries = 0; tries < 40; ++tries) {
+        Settle(250);
+        shot = GrabScreen({print});
+        if (!LooksBlank(shot.toImage(), print->height() - 80)) break;
+      }
+      Save(shot, QStringLiteral("print_window"));
       print->ui().closebtn->click();
       return;
     }
