@@ -30,24 +30,24 @@ constexpr char kRemindersDomain[] = "AppDomainGroup-group.com.apple.reminders";
 constexpr int64_t kListEntity = 3;
 constexpr int64_t kReminderEntity = 9;
 
-struct StoreSpec {
+struct StorePlan {
   const char* name;  // the key's database name
   const char* file;  // under Container_v1/Stores/
   std::vector<const char*> lists;
 };
 
-void WriteStore(Context& ctx, const StoreSpec& spec, int count, Rng& rng) {
+void WriteStore(Context& ctx, const StorePlan& store, int count, Rng& rng) {
   KeyDatabase key;
-  key.name = spec.name;
+  key.name = store.name;
   key.domain = kRemindersDomain;
-  key.relativePath = std::string("Container_v1/Stores/") + spec.file;
-  key.stagingPath = (ctx.staging / spec.file).string();
+  key.relativePath = std::string("Container_v1/Stores/") + store.file;
+  key.stagingPath = (ctx.staging / store.file).string();
   Database db(key.stagingPath);
   db.Exec(EmbeddedSchema(ctx.era->remindersSchema));
   db.Exec("BEGIN");
   RowInserter lists(db, "ZREMCDBASELIST");
   const double now = static_cast<double>(ctx.backupTime - kSeconds1970To2001);
-  for (size_t i = 0; i < spec.lists.size(); ++i) {
+  for (size_t i = 0; i < store.lists.size(); ++i) {
     lists.Insert({{"Z_PK", static_cast<int64_t>(i + 1)},
                   {"Z_ENT", kListEntity},
                   {"Z_OPT", int64_t{1}},
@@ -55,7 +55,7 @@ void WriteStore(Context& ctx, const StoreSpec& spec, int count, Rng& rng) {
                   {"ZISGROUP", int64_t{0}},
                   {"ZCREATIONDATE", now - 500.0 * 86400},
                   {"ZCKIDENTIFIER", rng.Uuid()},
-                  {"ZNAME", std::string(spec.lists[i])}});
+                  {"ZNAME", std::string(store.lists[i])}});
   }
   RowInserter rows(db, "ZREMCDREMINDER");
   struct Made {
@@ -67,7 +67,7 @@ void WriteStore(Context& ctx, const StoreSpec& spec, int count, Rng& rng) {
   for (int i = 0; i < count; ++i) {
     const int64_t pk = i + 1;
     MadeReminder r = MakeReminder(i, now, rng);
-    const size_t list = static_cast<size_t>(rng.Below(spec.lists.size()));
+    const size_t list = static_cast<size_t>(rng.Below(store.lists.size()));
     const auto date = [](const std::optional<double>& d) { return d ? Value(*d) : Value(Null()); };
     rows.Insert({{"Z_PK", pk},
                  {"Z_ENT", kReminderEntity},
@@ -85,7 +85,7 @@ void WriteStore(Context& ctx, const StoreSpec& spec, int count, Rng& rng) {
                  {"ZCKIDENTIFIER", rng.Uuid()},
                  {"ZNOTES", r.notes.empty() ? Value(Null()) : Value(r.notes)},
                  {"ZTITLE", r.title}});
-    made.push_back({pk, std::move(r), spec.lists[list]});
+    made.push_back({pk, std::move(r), store.lists[list]});
   }
   db.Exec("COMMIT");
   RecordTable(db, key, "ZREMCDREMINDER", {"ZTITLE", "ZDUEDATE", "ZCOMPLETED", "ZNOTES", "ZLIST"});
@@ -101,8 +101,8 @@ void WriteStore(Context& ctx, const StoreSpec& spec, int count, Rng& rng) {
   db.Close();
   for (Made& m : made) {
     nlohmann::json f = ReminderFields(m.r, m.list);
-    f["database"] = spec.name;
-    ctx.expected["reminders"].push_back({spec.name, "ZREMCDREMINDER", m.pk, std::move(f)});
+    f["database"] = store.name;
+    ctx.expected["reminders"].push_back({store.name, "ZREMCDREMINDER", m.pk, std::move(f)});
   }
   ctx.databases.push_back(std::move(key));
   FinishDatabase(ctx, ctx.databases.back());
@@ -114,10 +114,10 @@ void WriteEraReminders(Context& ctx) {
   if (ctx.era->remindersSchema.empty()) return;
   // Its own sequence, so the other databases come out as they did before it existed.
   Rng rng(ctx.options.seed ^ 0x4E3141D5ull);
-  const StoreSpec account{"reminders",
+  const StorePlan account{"reminders",
                           "Data-5F0C3B1E-9A47-4C2B-8E61-0D2A7C9B4F13.sqlite",
                           {"Reminders", "Groceries \u2013 <weekly>", "Work \"Q3\""}};
-  const StoreSpec local{"reminders_local", "Data-local.sqlite", {"On My iPhone"}};
+  const StorePlan local{"reminders_local", "Data-local.sqlite", {"On My iPhone"}};
   const int total = ctx.profile.reminders;
   const int inLocal = total / 4;
   WriteStore(ctx, account, total - inLocal, rng);
